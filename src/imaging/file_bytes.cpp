@@ -10,40 +10,50 @@ namespace shutterhand::imaging {
 
 namespace {
 
-// Closes the descriptor on every way out.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd)
-    { }
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 std::string describe(const std::string& path, int code) { return path + ": " + std::strerror(code); }
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path)
+FileDescriptor::~FileDescriptor()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+Result<FileDescriptor> OpenRegularFile(const std::string& path)
 {
     // O_NONBLOCK keeps a FIFO given by mistake from blocking the open; regular files ignore it.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)
-        return Result<std::vector<std::uint8_t>>::failure(describe(path, errno));
+        return failure(describe(path, errno));
     struct stat info = {};
     if (::fstat(file.get(), &info) != 0)
-        return Result<std::vector<std::uint8_t>>::failure(describe(path, errno));
+        return failure(describe(path, errno));
     if (!S_ISREG(info.st_mode))
-        return Result<std::vector<std::uint8_t>>::failure(path + ": not a regular file");
+        return failure(path + ": not a regular file");
+    return file;
+}
+
+Result<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path)
+{
+    Result<FileDescriptor> opened = OpenRegularFile(path);
+    if (!opened)
+        return opened.error();
+    const FileDescriptor& file = opened.value();
+    struct stat info = {};
+    if (::fstat(file.get(), &info) != 0)
+        return failure(describe(path, errno));
 
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
@@ -52,7 +62,7 @@ Result<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return Result<std::vector<std::uint8_t>>::failure(describe(path, errno));
+            return failure(describe(path, errno));
         }
         if (got == 0)
             break;  // the file shrank while it was read: keep what is there

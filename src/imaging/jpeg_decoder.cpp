@@ -1,13 +1,11 @@
 #include "imaging/jpeg_decoder.h"
 
+#include "imaging/file_bytes.h"
 #include "imaging/jpeg_errors.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -202,9 +200,9 @@ Result<JpegHeader> ReadJpegHeader(std::span<const std::uint8_t> data)
 {
     Decompressor d;
     if (data.empty())
-        return Result<JpegHeader>::failure("empty JPEG data");
+        return failure("empty JPEG data");
     if (!readHeader(d, data))
-        return Result<JpegHeader>::failure(d.errors.message);
+        return failure(d.errors.message);
     return headerOf(d.info);
 }
 
@@ -212,38 +210,31 @@ Result<RgbImage> DecodeJpeg(std::span<const std::uint8_t> data, const DecodeOpti
 {
     Decompressor d;
     if (data.empty())
-        return Result<RgbImage>::failure("empty JPEG data");
+        return failure("empty JPEG data");
     DecodedJpeg decoded;
     std::vector<JSAMPLE> cmykRow;
     jpeg_mem_src(&d.info, data.data(), static_cast<unsigned long>(data.size()));
     if (!decode(d, {}, options, decoded, cmykRow))
-        return Result<RgbImage>::failure(d.errors.message);
+        return failure(d.errors.message);
     return std::move(decoded.image);
 }
 
 Result<DecodedJpeg> DecodeJpegFile(const std::string& path, const DecodeChooser& choose, std::size_t maxMemory)
 {
-    // O_NONBLOCK keeps a FIFO given by mistake from blocking the open; regular files ignore it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return Result<DecodedJpeg>::failure(path + ": " + std::strerror(errno));
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return Result<DecodedJpeg>::failure(path + ": not a regular file");
-    }
+    Result<FileDescriptor> opened = OpenRegularFile(path);
+    if (!opened)
+        return opened.error();
+    const FileDescriptor& file = opened.value();
     Decompressor d;
     auto source = std::make_unique<FileSource>();
-    source->fd = fd;
+    source->fd = file.get();
     source->attach(&d.info);
     DecodedJpeg decoded;
     std::vector<JSAMPLE> cmykRow;
     DecodeOptions options;
     options.maxMemory = maxMemory;
-    const bool ok = decode(d, choose, options, decoded, cmykRow);
-    ::close(fd);
-    if (!ok)
-        return Result<DecodedJpeg>::failure(path + ": " + d.errors.message);
+    if (!decode(d, choose, options, decoded, cmykRow))
+        return failure(path + ": " + d.errors.message);
     return decoded;
 }
 

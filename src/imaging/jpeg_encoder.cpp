@@ -82,13 +82,13 @@ Result<std::vector<std::uint8_t>> EncodeJpeg(const RgbImage& image, int quality)
 {
     using R = Result<std::vector<std::uint8_t>>;
     if (image.empty() || image.pixels.size() != image.stride() * static_cast<std::size_t>(image.height))
-        return R::failure("no picture to encode");
+        return failure("no picture to encode");
     std::vector<std::uint8_t> bytes;
     Compressor c;
     VectorDestination destination = {};
     destination.bytes = &bytes;
     if (!encode(c, image, quality, destination))
-        return R::failure(c.errors.message);
+        return failure(c.errors.message);
     return bytes;
 }
 

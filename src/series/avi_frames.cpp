@@ -50,7 +50,7 @@ FrameResult RenderAviFrame(const AviBitmap& bitmap, const AviFrameFormat& format
 {
     if (const imaging::RgbImage* image = bitmap.image()) {
         if (image->empty())
-            return FrameResult::failure("Invalid bitmap");
+            return imaging::failure("Invalid bitmap");
         return finish(*image, format);
     }
     const std::string path = QFile::encodeName(bitmap.path()).toStdString();
@@ -63,7 +63,7 @@ FrameResult RenderAviFrame(const AviBitmap& bitmap, const AviFrameFormat& format
         return imaging::DecodeTarget{!unchanged, w, h};
     });
     if (!decoded)
-        return FrameResult::failure(decoded.error());
+        return decoded.error();
     if (unchanged)
         return imaging::ReadFileBytes(path);
     return finish(decoded.value().image, format);

@@ -100,7 +100,7 @@ FileResult TAviWriter_2::Write(const Progress& progress)
     for (int i = 0; i < total; ++i) {
         const auto frame = frames.next();
         if (!frame)
-            return FileResult::failure(QString::fromStdString(frame.error()));
+            return FileResult::failure(QString::fromStdString(frame.error().message));
         if (!container.addFrame(frame.value().data(), frame.value().size()))
             return FileResult::failure(QStringLiteral("Failed to add frame to AVI."));
         if (progress)

@@ -144,7 +144,7 @@ ThumbnailResult CreateThumbnailImage(const QString& sourceFile, const QString& t
               return layout ? imaging::DecodeTarget{true, layout->width, layout->height} : imaging::DecodeTarget{false};
           });
     if (!decoded)
-        return failed(targetFile, QString::fromStdString(decoded.error()));
+        return failed(targetFile, QString::fromStdString(decoded.error().message));
     if (!layout)
         return {ThumbnailOutcome::TooSmall, targetFile, {}};
 
@@ -157,7 +157,7 @@ ThumbnailResult CreateThumbnailImage(const QString& sourceFile, const QString& t
     imaging::Blit(imaging::Resample(decoded.value().image, layout->width, layout->height), box, layout->x, layout->y);
     const auto encoded = imaging::EncodeJpeg(box, ThumbnailQuality);
     if (!encoded)
-        return failed(targetFile, QString::fromStdString(encoded.error()));
+        return failed(targetFile, QString::fromStdString(encoded.error().message));
     const QString error = replaceFile(targetFile, encoded.value());
     if (!error.isEmpty())
         return failed(targetFile, error);

@@ -20,7 +20,7 @@ namespace {
 std::vector<std::uint8_t> encodeOrFail(const RgbImage& image, int quality = 90)
 {
     auto encoded = EncodeJpeg(image, quality);
-    EXPECT_TRUE(encoded.ok()) << encoded.error();
+    EXPECT_TRUE(encoded.ok()) << encoded.error().message;
     return encoded.ok() ? std::move(encoded).value() : std::vector<std::uint8_t>{};
 }
 
@@ -62,12 +62,12 @@ TEST(Jpeg, EncodeThenDecodeKeepsSizeAndContent)
     EXPECT_EQ(bytes[0], 0xFF);
     EXPECT_EQ(bytes[1], 0xD8);
     const auto header = ReadJpegHeader(bytes);
-    ASSERT_TRUE(header.ok()) << header.error();
+    ASSERT_TRUE(header.ok()) << header.error().message;
     EXPECT_EQ(header.value().width, 203);
     EXPECT_EQ(header.value().height, 117);
     EXPECT_TRUE(header.value().plainYCbCr);
     const auto decoded = DecodeJpeg(bytes);
-    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    ASSERT_TRUE(decoded.ok()) << decoded.error().message;
     ASSERT_EQ(decoded.value().width, 203);
     ASSERT_EQ(decoded.value().height, 117);
     // Chroma subsampling blurs the sharp blue squares a little; a swapped channel or a shifted row would
@@ -108,7 +108,7 @@ TEST(Jpeg, ScaledDecodeGivesTheLibrarysRoundedSize)
     const Case cases[] = {{125, 80, 126, 84}, {250, 160, 251, 167}, {300, 100, 376, 251}, {0, 0, 1001, 667}};
     for (const Case& c : cases) {
         const auto decoded = DecodeJpeg(bytes, {c.minWidth, c.minHeight});
-        ASSERT_TRUE(decoded.ok()) << decoded.error();
+        ASSERT_TRUE(decoded.ok()) << decoded.error().message;
         EXPECT_EQ(decoded.value().width, c.width);
         EXPECT_EQ(decoded.value().height, c.height);
         EXPECT_GE(decoded.value().width, c.minWidth);
@@ -120,7 +120,7 @@ TEST(Jpeg, GreyAndCmykPicturesDecodeToRgb)
 {
     EXPECT_FALSE(ReadJpegHeader(test::greyJpeg(40, 30, 77)).value().plainYCbCr);
     const auto grey = DecodeJpeg(test::greyJpeg(40, 30, 77));
-    ASSERT_TRUE(grey.ok()) << grey.error();
+    ASSERT_TRUE(grey.ok()) << grey.error().message;
     EXPECT_NEAR(grey.value().row(10)[30], 77, 2);
     EXPECT_EQ(grey.value().row(10)[30], grey.value().row(10)[31]);
     EXPECT_EQ(grey.value().row(10)[30], grey.value().row(10)[32]);
@@ -129,7 +129,7 @@ TEST(Jpeg, GreyAndCmykPicturesDecodeToRgb)
     const std::uint8_t red[4] = {255, 0, 0, 255};
     EXPECT_FALSE(ReadJpegHeader(test::cmykJpeg(40, 30, red)).value().plainYCbCr);
     const auto cmyk = DecodeJpeg(test::cmykJpeg(40, 30, red));
-    ASSERT_TRUE(cmyk.ok()) << cmyk.error();
+    ASSERT_TRUE(cmyk.ok()) << cmyk.error().message;
     EXPECT_NEAR(cmyk.value().row(5)[15], 255, 3);
     EXPECT_NEAR(cmyk.value().row(5)[16], 0, 3);
     EXPECT_NEAR(cmyk.value().row(5)[17], 0, 3);
@@ -162,7 +162,7 @@ TEST(Jpeg, DamagedDataGivesAnErrorNotACrash)
     for (const auto& [name, bytes] : cases) {
         const auto decoded = DecodeJpeg(bytes);
         EXPECT_FALSE(decoded.ok()) << name;
-        EXPECT_FALSE(decoded.error().empty()) << name;
+        EXPECT_FALSE(decoded.error().message.empty()) << name;
     }
 }
 
@@ -274,7 +274,7 @@ TEST(JpegFile, DecodesInChunksSkipsLargeSegmentsAndLetsTheCallerChoose)
         seen = picture;
         return DecodeTarget{true, 150, 90};
     });
-    ASSERT_TRUE(scaled.ok()) << scaled.error();
+    ASSERT_TRUE(scaled.ok()) << scaled.error().message;
     EXPECT_EQ(seen.width, 640);
     EXPECT_EQ(scaled.value().header.height, 400);
     EXPECT_EQ(scaled.value().image.width, 160);  // 2/8 of 640
@@ -298,7 +298,7 @@ TEST(JpegFile, DamagedMissingAndSpecialFilesGiveErrors)
          {truncated.path(), empty.path(), std::string("/nonexistent/x.jpg"), std::string("/tmp")}) {
         const auto decoded = DecodeJpegFile(path, full);
         EXPECT_FALSE(decoded.ok()) << path;
-        EXPECT_NE(decoded.error().find(path), std::string::npos) << decoded.error();
+        EXPECT_NE(decoded.error().message.find(path), std::string::npos) << decoded.error().message;
     }
     EXPECT_TRUE(DecodeJpegFile(good.path(), full).ok());
 }

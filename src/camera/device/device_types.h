@@ -1,10 +1,11 @@
 #pragma once
 
+#include "common/result.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
 
-#include <utility>
 #include <variant>
 
 namespace shutterhand {
@@ -77,25 +78,8 @@ struct DeviceError {
     QString holder;  // for Claimed: what holds the camera, as the user knows it
 };
 
-// A value or the error that prevented it. Errors are values here: every caller decides what a failure
-// means for its own work.
-template <typename T> class DeviceResult {
-public:
-    DeviceResult(T value)
-        : m_state(std::move(value))
-    { }
-    DeviceResult(DeviceError error)
-        : m_state(std::move(error))
-    { }
-
-    bool ok() const { return std::holds_alternative<T>(m_state); }
-    const T& value() const& { return std::get<T>(m_state); }
-    T&& value() && { return std::get<T>(std::move(m_state)); }
-    const DeviceError& error() const { return std::get<DeviceError>(m_state); }
-
-private:
-    std::variant<T, DeviceError> m_state;
-};
+// A device operation's value or the error that prevented it.
+template <typename T> using DeviceResult = Result<T, DeviceError>;
 
 using DeviceStatus = DeviceResult<std::monostate>;
 inline DeviceStatus deviceOk() { return std::monostate{}; }

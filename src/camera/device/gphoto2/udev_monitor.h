@@ -28,9 +28,17 @@ signals:
 private:
     void receive();
 
-    udev* m_udev = nullptr;
-    udev_monitor* m_monitor = nullptr;
-    QSocketNotifier* m_notifier = nullptr;
+    struct UdevUnref {
+        void operator()(udev* handle) const;
+    };
+    struct MonitorUnref {
+        void operator()(udev_monitor* handle) const;
+    };
+
+    // Declared in this order so that the monitor goes before the library context it was made from.
+    std::unique_ptr<udev, UdevUnref> m_udev;
+    std::unique_ptr<udev_monitor, MonitorUnref> m_monitor;
+    std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
 }  // namespace shutterhand
