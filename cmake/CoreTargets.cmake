@@ -1,6 +1,8 @@
-# Core libraries run headless (tests, shutterhand-tool): they must not link QtWidgets, directly or
-# through another library. Register each core target with shutterhand_core_library(<target>); the
-# check at the end of src/ walks their link closure and stops the configure step on a violation.
+# Two rules for the libraries under src/, checked at the end of the configure step:
+# - Core libraries run headless (tests, shutterhand-tool): they must not link QtWidgets, directly or
+#   through another library. Register each core target with shutterhand_core_library(<target>).
+# - Dependencies point one way: no library links a library that links it back, however long the way
+#   round. A subsystem reaches the program through a host interface of its own instead.
 
 set_property(GLOBAL PROPERTY SHUTTERHAND_CORE_TARGETS "")
 
@@ -42,6 +44,66 @@ function(_shutterhand_link_closure item out_var)
             continue()
         endif()
         _shutterhand_link_closure(${dep} ${out_var})
+    endforeach()
+endfunction()
+
+# The targets a library links directly (private and public), as target names.
+function(_shutterhand_direct_links target out_var)
+    set(deps "")
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(direct ${target} LINK_LIBRARIES)
+        if(direct)
+            list(APPEND deps ${direct})
+        endif()
+    endif()
+    get_target_property(iface ${target} INTERFACE_LINK_LIBRARIES)
+    if(iface)
+        list(APPEND deps ${iface})
+    endif()
+    set(result "")
+    foreach(dep IN LISTS deps)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dep "${dep}")
+        if(NOT dep MATCHES "^\\$<" AND TARGET ${dep})
+            list(APPEND result ${dep})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES result)
+    set(${out_var} ${result} PARENT_SCOPE)
+endfunction()
+
+# Every library target defined in `dir` and its subdirectories.
+function(_shutterhand_libraries_below dir out_var)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    set(result "")
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type MATCHES "LIBRARY$")
+            list(APPEND result ${target})
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir IN LISTS subdirs)
+        _shutterhand_libraries_below(${subdir} below)
+        list(APPEND result ${below})
+    endforeach()
+    set(${out_var} ${result} PARENT_SCOPE)
+endfunction()
+
+# Stops the configure step when a library of src/ is reached again through one of its own links.
+function(shutterhand_check_link_direction)
+    _shutterhand_libraries_below(${PROJECT_SOURCE_DIR}/src libraries)
+    foreach(library IN LISTS libraries)
+        _shutterhand_direct_links(${library} direct)
+        foreach(dep IN LISTS direct)
+            set_property(GLOBAL PROPERTY _SHUTTERHAND_SEEN "")
+            _shutterhand_link_closure(${dep} unused)
+            get_property(closure GLOBAL PROPERTY _SHUTTERHAND_SEEN)
+            if(library IN_LIST closure)
+                message(FATAL_ERROR "Library ${library} links ${dep}, which links ${library} back; give the "
+                                    "subsystem a host interface instead of linking the library above it")
+            endif()
+        endforeach()
     endforeach()
 endfunction()
 

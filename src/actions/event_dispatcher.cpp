@@ -44,7 +44,7 @@ void EventDispatcher::FireEvent(const QString& eventVariable)
     const QString path = config.Directorys().GetDirectoryByName(QStringLiteral("Events")) + binding;
 
     if (m_depth >= MaxNesting) {
-        m_host.WriteLog(2,
+        m_host.WriteLog(LogKind::Error,
                         QStringLiteral("%1 wird nicht ausgeführt: mehr als %2 Aktionen sind ineinander verschachtelt.")
                             .arg(QFileInfo(path).fileName())
                             .arg(MaxNesting));
@@ -62,21 +62,23 @@ QString EventDispatcher::GetEventCode(const QString& path)
 
     if (!QFileInfo(path).isFile()) {
         if (!quiet)
-            m_host.WriteLog(2, fileLabel + QStringLiteral(" nicht gefunden."));
+            m_host.WriteLog(LogKind::Error, fileLabel + QStringLiteral(" nicht gefunden."));
         return {};
     }
     if (!quiet)
-        m_host.WriteLog(0, fileLabel + QStringLiteral(" wird ausgeführt."));
+        m_host.WriteLog(LogKind::Note, fileLabel + QStringLiteral(" wird ausgeführt."));
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_host.WriteLog(2, QStringLiteral("%1 kann nicht gelesen werden: %2").arg(fileLabel, file.errorString()));
+        m_host.WriteLog(LogKind::Error,
+                        QStringLiteral("%1 kann nicht gelesen werden: %2").arg(fileLabel, file.errorString()));
         return {};
     }
     TPhotoEvent action;
     const TPhotoEvent::ReadResult read = action.LoadFromBytes(file.readAll());
     if (!read.ok()) {
-        m_host.WriteLog(2, QStringLiteral("%1 ist keine gültige Aktionsdatei (%2).").arg(fileLabel, read.error));
+        m_host.WriteLog(LogKind::Error,
+                        QStringLiteral("%1 ist keine gültige Aktionsdatei (%2).").arg(fileLabel, read.error));
         return {};
     }
     return action.Code;

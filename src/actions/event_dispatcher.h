@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/log_kind.h"
 #include "config/system_config.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ class DispatchHost {
 public:
     virtual ~DispatchHost() = default;
     virtual const TSystemConfig& dispatchConfig() const = 0;
-    virtual void WriteLog(int kind, const QString& message) = 0;
+    virtual void WriteLog(LogKind kind, const QString& message) = 0;
     virtual QString currentDeviceName() const = 0;
     virtual QString lastSavedFileName() const = 0;
     // Null while no script runner is installed; the dispatch then stops after reading the code.

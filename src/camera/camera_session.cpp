@@ -1,7 +1,7 @@
 #include "camera/camera_session.h"
 
 #include "actions/event_names.h"
-#include "app/core/application_core.h"
+#include "camera/camera_view.h"
 #include "camera/device/camera_ports.h"
 #include "camera/device/device_ids.h"
 #include "config/system_config.h"
@@ -22,12 +22,15 @@ constexpr int kNoJpegGraceMs = 5000;
 
 }  // namespace
 
-CameraSession::CameraSession(ApplicationCore& core, DeviceManager& manager, QObject* parent)
+CameraSession::CameraSession(CameraSessionHost& host, DeviceManager& manager, QObject* parent)
     : QObject(parent)
-    , m_core(core)
+    , m_host(host)
     , m_manager(manager)
 {
-    connect(&m_manager, &DeviceManager::OnEvent, this, &CameraSession::DeviceManager1Event);
+    connect(&m_manager, &DeviceManager::deviceConnected, this, &CameraSession::onDeviceConnected);
+    connect(&m_manager, &DeviceManager::deviceDisconnected, this, &CameraSession::onDeviceDisconnected);
+    connect(&m_manager, &DeviceManager::itemCreated, this, &CameraSession::onItemCreated);
+    connect(&m_manager, &DeviceManager::treeUpdated, this, [this] { endDeviceEvent(); });
     m_releaseLimit.setSingleShot(true);
     connect(&m_releaseLimit, &QTimer::timeout, this, [this] {
         failRelease(QStringLiteral("Die Kamera hat innerhalb von %1 Sekunden kein Bild geliefert.")
@@ -38,31 +41,33 @@ CameraSession::CameraSession(ApplicationCore& core, DeviceManager& manager, QObj
     connect(&m_noJpegGrace, &QTimer::timeout, this, [this] {
         if (!m_releasing)
             return;
-        m_core.WriteLog(1, QStringLiteral("Die Kamera hat kein Bild im JPEG-Format geliefert."));
-        m_core.PicturePending = false;
+        m_host.WriteLog(LogKind::Notice, QStringLiteral("Die Kamera hat kein Bild im JPEG-Format geliefert."));
+        m_picturePending = false;
         showStatus({});
         releaseCursor();
         endRelease();
-    });
-    connect(&m_core, &ApplicationCore::languageChanged, this, [this] {
-        if (!m_listEnabled) {
-            m_entries = {m_core.GetLangText(34)};
-            showList();
-        }
     });
 }
 
 CameraSession::~CameraSession() = default;
 
+void CameraSession::applyLanguage()
+{
+    if (!m_listEnabled) {
+        m_entries = {m_host.GetLangText(34)};
+        showList();
+    }
+}
+
 DeviceServiceSettings CameraSession::serviceSettings() const
 {
-    const TVarContainer& vars = m_core.config().Vars();
+    const TVarContainer& vars = m_host.sessionConfig().Vars();
     DeviceServiceSettings settings;
     // The program's run command switches the simulated camera on for one run without touching var.dat.
     settings.simulated = isTrueValue(vars.GetValueByName(QStringLiteral("SimulatedCamera")))
         || qEnvironmentVariable("SHUTTERHAND_SIMULATED_CAMERA") == QLatin1String("1");
     settings.networkPorts = ParseCameraPorts(vars.GetValueByName(QStringLiteral("CameraPorts"))).ports;
-    settings.stagingDir = m_core.directory(QStringLiteral("WorkDir")) + QStringLiteral("tmp/");
+    settings.stagingDir = m_host.directory(QStringLiteral("WorkDir")) + QStringLiteral("tmp/");
     return settings;
 }
 
@@ -75,9 +80,9 @@ void CameraSession::ensureService()
         // then, as errors, so that the log window shows them.
         m_serviceStarted = true;
         const CameraPortList ports
-            = ParseCameraPorts(m_core.config().Vars().GetValueByName(QStringLiteral("CameraPorts")));
+            = ParseCameraPorts(m_host.sessionConfig().Vars().GetValueByName(QStringLiteral("CameraPorts")));
         for (const QString& rejected : ports.rejected)
-            m_core.WriteLog(2,
+            m_host.WriteLog(LogKind::Error,
                             QStringLiteral("CameraPorts: \"%1\" ist kein Netzwerkanschluss einer Kamera und "
                                            "wird übergangen.")
                                 .arg(rejected));
@@ -88,7 +93,8 @@ void CameraSession::ensureService()
 int CameraSession::captureTimeoutMs() const
 {
     bool ok = false;
-    const int seconds = m_core.config().Vars().GetValueByName(QStringLiteral("CaptureTimeout")).trimmed().toInt(&ok);
+    const int seconds
+        = m_host.sessionConfig().Vars().GetValueByName(QStringLiteral("CaptureTimeout")).trimmed().toInt(&ok);
     return (ok && seconds > 0 ? seconds : kDefaultCaptureTimeoutSeconds) * 1000;
 }
 
@@ -99,20 +105,20 @@ QString CameraSession::shownCameraText() const
 
 void CameraSession::showList()
 {
-    if (MainView* view = m_core.view())
+    if (CameraView* view = m_host.cameraView())
         view->showCameraList(m_entries, m_index, m_listEnabled);
 }
 
 void CameraSession::showControls()
 {
-    if (MainView* view = m_core.view())
+    if (CameraView* view = m_host.cameraView())
         view->setCameraControls(releaseEnabled(), m_infoEnabled, m_seriesEnabled);
 }
 
 void CameraSession::showStatus(const QString& text)
 {
     m_status = text;
-    if (MainView* view = m_core.view())
+    if (CameraView* view = m_host.cameraView())
         view->showStatus(text);
 }
 
@@ -134,7 +140,7 @@ void CameraSession::RefreshDeviceList()
     m_index = -1;
     if (m_entries.isEmpty()) {
         m_listEnabled = false;
-        m_entries = {m_core.GetLangText(34)};
+        m_entries = {m_host.GetLangText(34)};
         m_index = 0;
         m_infoEnabled = false;
         m_releaseEnabled = false;
@@ -153,9 +159,9 @@ void CameraSession::RefreshDeviceList()
 void CameraSession::RegisterDeviceEvents()
 {
     ensureService();
-    for (const QString& event :
-         {wia::EventDeviceConnected, wia::EventDeviceDisconnected, wia::EventItemCreated, wia::EventTreeUpdated})
-        m_manager.RegisterEvent(event, wia::AllDevices);
+    for (const DeviceEvent event :
+         {DeviceEvent::Connected, DeviceEvent::Disconnected, DeviceEvent::ItemCreated, DeviceEvent::TreeUpdated})
+        m_manager.RegisterEvent(event);
 }
 
 void CameraSession::ReleaseDeviceService()
@@ -166,7 +172,7 @@ void CameraSession::ReleaseDeviceService()
     m_manager.shutdown();
 }
 
-void CameraSession::ComboBox1Change(int index)
+void CameraSession::chooseCamera(int index)
 {
     if (m_connecting) {
         // A camera is being connected; the list shows what is being connected until that is done.
@@ -175,11 +181,11 @@ void CameraSession::ComboBox1Change(int index)
     }
     m_index = index;
     m_connecting = true;
-    m_core.setWaitCursor(true);
+    m_host.setWaitCursor(true);
     m_manager.Disconnect();
     ensureService();
-    m_manager.RegisterEvent(wia::EventDeviceConnected, wia::AllDevices);
-    m_manager.RegisterEvent(wia::EventDeviceDisconnected, wia::AllDevices);
+    m_manager.RegisterEvent(DeviceEvent::Connected);
+    m_manager.RegisterEvent(DeviceEvent::Disconnected);
     // The camera of the previous choice is let go first: a camera can be open only once, and choosing
     // the same camera again must be able to open it.
     releaseCurrentDevice(QStringLiteral("Eine andere Kamera wurde gewählt."));
@@ -191,11 +197,11 @@ void CameraSession::ComboBox1Change(int index)
     }
     m_infoEnabled = m_device != nullptr;
     m_releaseEnabled = SupportsTakePicture();
-    m_manager.RegisterEvent(wia::EventItemCreated, wia::AllDevices);
-    m_manager.RegisterEvent(wia::EventTreeUpdated, wia::AllDevices);
+    m_manager.RegisterEvent(DeviceEvent::ItemCreated);
+    m_manager.RegisterEvent(DeviceEvent::TreeUpdated);
     m_seriesEnabled = m_listEnabled && !shownCameraText().trimmed().isEmpty();
     showControls();
-    m_core.setWaitCursor(false);
+    m_host.setWaitCursor(false);
     m_connecting = false;
 }
 
@@ -211,7 +217,7 @@ std::shared_ptr<Device> CameraSession::ConnectDeviceByName(const QString& name)
         return nullptr;
     DeviceResult<std::shared_ptr<Device>> connected = m_manager.ConnectDevice(deviceId);
     if (!connected.ok() && connected.error().kind == DeviceErrorKind::Claimed && !connected.error().holder.isEmpty()) {
-        const bool release = m_core.prompter().askYesNo(
+        const bool release = m_host.prompter().askYesNo(
             Prompter::Icon::Warning,
             QStringLiteral("Die Kamera \"%1\" wird von einem anderen Programm benutzt: %2.\nDie Dateiverwaltung "
                            "des Desktops (gvfs) übernimmt eine Kamera, sobald sie angeschlossen wird, und gibt sie "
@@ -222,8 +228,8 @@ std::shared_ptr<Device> CameraSession::ConnectDeviceByName(const QString& name)
             connected = m_manager.ConnectDevice(deviceId);
     }
     if (!connected.ok()) {
-        m_core.WriteLog(2, QStringLiteral("Fehler beim Verbinden zur Kamera"));
-        m_core.WriteLog(1, connected.error().message);
+        m_host.WriteLog(LogKind::Error, QStringLiteral("Fehler beim Verbinden zur Kamera"));
+        m_host.WriteLog(LogKind::Notice, connected.error().message);
         return nullptr;
     }
     watchDevice(connected.value().get());
@@ -249,7 +255,7 @@ void CameraSession::releaseCurrentDevice(const QString& reason)
         failRelease(reason);
     while (m_deleteCursors > 0) {
         --m_deleteCursors;
-        m_core.setWaitCursor(false);
+        m_host.setWaitCursor(false);
     }
     m_device.reset();
 }
@@ -279,7 +285,7 @@ void CameraSession::SelectDeviceByName(const QString& name)
         if (m_entries[i] == name) {
             m_index = i;
             showList();
-            ComboBox1Change(i);
+            chooseCamera(i);
         }
     }
 }
@@ -288,11 +294,11 @@ void CameraSession::TriggerPicture()
 {
     if (!SupportsTakePicture())
         return;
-    m_core.PicturePending = true;
-    BitBtn1Click();
+    m_picturePending = true;
+    releaseShutter();
 }
 
-void CameraSession::BitBtn1Click()
+void CameraSession::releaseShutter()
 {
     if (m_releasing) {
         // One release at a time: the camera is busy with the last one until its picture is here.
@@ -300,13 +306,13 @@ void CameraSession::BitBtn1Click()
         return;
     }
     if (!m_releaseCursor) {
-        m_core.setWaitCursor(true);
+        m_host.setWaitCursor(true);
         m_releaseCursor = true;
     }
-    m_core.PictureRequested = true;
-    m_core.FireEvent(events::RequestPicture);
+    m_pictureRequested = true;
+    m_host.FireEvent(events::RequestPicture);
     const QString creating = QStringLiteral("Bild wir erstellt...");
-    m_core.WriteLog(0, creating);
+    m_host.WriteLog(LogKind::Note, creating);
     showStatus(creating);
     if (!m_device) {
         // The action of RequestPicture may have changed the camera.
@@ -329,17 +335,17 @@ void CameraSession::onReleaseAnswered(Device* device, const QString& error)
         return;
     }
     const QString waiting = QStringLiteral("Warte auf Kamera...");
-    m_core.WriteLog(0, waiting);
+    m_host.WriteLog(LogKind::Note, waiting);
     showStatus(waiting);
 }
 
 void CameraSession::failRelease(const QString& reason)
 {
-    m_core.WriteLog(2, kReleaseFailed);
+    m_host.WriteLog(LogKind::Error, kReleaseFailed);
     if (!reason.isEmpty())
-        m_core.WriteLog(1, reason);
+        m_host.WriteLog(LogKind::Notice, reason);
     showStatus({});
-    m_core.PicturePending = false;
+    m_picturePending = false;
     releaseCursor();
     endRelease();
 }
@@ -357,27 +363,40 @@ void CameraSession::releaseCursor()
 {
     if (m_releaseCursor) {
         m_releaseCursor = false;
-        m_core.setWaitCursor(false);
+        m_host.setWaitCursor(false);
     }
 }
 
-void CameraSession::DeviceManager1Event(const QString& eventId, const QString& deviceId, const QString& itemId)
+void CameraSession::onDeviceConnected(const QString& deviceId)
 {
-    qCDebug(lcSession) << "device event" << eventId << deviceId << itemId;
-    if (eventId == wia::EventDeviceConnected) {
-        m_core.CurrentDeviceName = GetDeviceNameByID(deviceId);
-        RefreshDeviceList();
-        m_core.FireEvent(events::DeviceConnect);
-    } else if (eventId == wia::EventDeviceDisconnected) {
-        // Any camera that goes away ends the session with the chosen one.
-        releaseCurrentDevice(QStringLiteral("Die Verbindung zur Kamera ist abgebrochen."));
-        DisableCameraButtons();
-        RefreshDeviceList();
-        m_core.FireEvent(events::DeviceDisconnect);
-    } else if (eventId == wia::EventItemCreated) {
-        if (m_device && m_device->DeviceID() == deviceId)
-            takeInPicture(itemId);
-    }
+    qCDebug(lcSession) << "device connected" << deviceId;
+    m_currentDeviceName = GetDeviceNameByID(deviceId);
+    RefreshDeviceList();
+    m_host.FireEvent(events::DeviceConnect);
+    endDeviceEvent();
+}
+
+void CameraSession::onDeviceDisconnected(const QString& deviceId)
+{
+    qCDebug(lcSession) << "device disconnected" << deviceId;
+    // Any camera that goes away ends the session with the chosen one.
+    releaseCurrentDevice(QStringLiteral("Die Verbindung zur Kamera ist abgebrochen."));
+    DisableCameraButtons();
+    RefreshDeviceList();
+    m_host.FireEvent(events::DeviceDisconnect);
+    endDeviceEvent();
+}
+
+void CameraSession::onItemCreated(const QString& deviceId, const DeviceItemPtr& item)
+{
+    qCDebug(lcSession) << "item created" << deviceId << item->ItemID();
+    if (m_device && m_device->DeviceID() == deviceId)
+        takeInPicture(item);
+    endDeviceEvent();
+}
+
+void CameraSession::endDeviceEvent()
+{
     showStatus({});
     releaseCursor();
 }
@@ -397,10 +416,10 @@ FileResult CameraSession::DeleteCameraItems()
 {
     if (!m_device)
         return FileResult::failure(QStringLiteral("Es ist keine Kamera verbunden."));
-    m_core.setWaitCursor(true);
+    m_host.setWaitCursor(true);
     ++m_deleteCursors;
     const QString deleting = QStringLiteral("Bilder werden gelöscht");
-    m_core.WriteLog(0, deleting);
+    m_host.WriteLog(LogKind::Note, deleting);
     showStatus(deleting);
     m_device->RemoveAllItems();
     return FileResult::success();
@@ -411,12 +430,13 @@ void CameraSession::onItemsRemoved(Device* device, const QString& error)
     if (device != m_device.get())
         return;
     if (!error.isEmpty())
-        m_core.WriteLog(2, QStringLiteral("Die Bilder auf der Kamera konnten nicht gelöscht werden: ") + error);
+        m_host.WriteLog(LogKind::Error,
+                        QStringLiteral("Die Bilder auf der Kamera konnten nicht gelöscht werden: ") + error);
     if (m_status == QLatin1String("Bilder werden gelöscht"))
         showStatus({});
     if (m_deleteCursors > 0) {
         --m_deleteCursors;
-        m_core.setWaitCursor(false);
+        m_host.setWaitCursor(false);
     }
 }
 

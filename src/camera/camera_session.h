@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/core/camera_service.h"
+#include "camera/camera_service.h"
+#include "camera/camera_session_host.h"
 #include "camera/device/device_manager.h"
 
 #include <QObject>
@@ -11,16 +12,15 @@
 
 namespace shutterhand {
 
-class ApplicationCore;
-
-// The camera session, the picture intake and the image store on the application core: the camera
-// list, choosing and connecting a camera, cameras that come and go, the release of the shutter and its
-// time limit, the arrival of new pictures, deleting on the camera, and storing pictures.
+// The camera session, the picture intake and the image store: the camera list, choosing and connecting
+// a camera, cameras that come and go, the release of the shutter and its time limit, the arrival of new
+// pictures, deleting on the camera, and storing pictures. It reaches the rest of the program only
+// through its host.
 class CameraSession : public QObject, public CameraService {
     Q_OBJECT
 
 public:
-    CameraSession(ApplicationCore& core, DeviceManager& manager, QObject* parent = nullptr);
+    CameraSession(CameraSessionHost& host, DeviceManager& manager, QObject* parent = nullptr);
     ~CameraSession() override;
 
     // CameraService
@@ -28,8 +28,9 @@ public:
     void RegisterDeviceEvents() override;
     void ReleaseDeviceService() override;
     QList<std::pair<QString, QString>> PollDeviceProperties() override;
-    void ComboBox1Change(int index) override;
-    void BitBtn1Click() override;
+    void applyLanguage() override;
+    void chooseCamera(int index) override;
+    void releaseShutter() override;
     void SaveShownPictureAs() override;
     void AskClearImageStore() override;
     void ToggleExifOverlay() override;
@@ -41,8 +42,14 @@ public:
     FileResult SaveCurrentImage(const QString& fileName) override;
     void ClearImageStore() override;
     void ClearImage() override;
+    void IncPictureCounter() override { ++m_pictureCounter; }
     QString shownPictureFile() const override { return m_shownFile; }
     QSize shownPictureSize() const override;
+    QString CurrentDeviceName() const override { return m_currentDeviceName; }
+    QString LastSavedFileName() const override { return m_lastSavedFileName; }
+    uint16_t PictureCounter() const override { return m_pictureCounter; }
+    bool PictureRequested() const override { return m_pictureRequested; }
+    bool PicturePending() const override { return m_picturePending; }
 
     // The operations of the session that the ones above are made of.
     // Connects the last listed camera of that name; none when there is none or it fails.
@@ -50,8 +57,6 @@ public:
     QString GetDeviceNameByID(const QString& deviceId);
     bool SupportsTakePicture() const;
     void DisableCameraButtons();
-    // A device event, delivered by the device manager.
-    void DeviceManager1Event(const QString& eventId, const QString& deviceId, const QString& itemId);
 
     // --- what the main window shows, for tests and the window
     const QStringList& cameraEntries() const { return m_entries; }
@@ -77,6 +82,13 @@ private:
     void watchDevice(Device* device);
     int captureTimeoutMs() const;
 
+    // The device events.
+    void onDeviceConnected(const QString& deviceId);
+    void onDeviceDisconnected(const QString& deviceId);
+    void onItemCreated(const QString& deviceId, const DeviceItemPtr& item);
+    // Every device event ends the wait that a release began.
+    void endDeviceEvent();
+
     // The end of a release: its picture is here, or it failed (`reason` is logged after the fixed
     // failure text), or the camera delivered no JPEG.
     void endRelease();
@@ -86,14 +98,17 @@ private:
     void releaseCursor();
 
     // The picture intake (camera_session_intake.cpp).
-    void takeInPicture(const QString& itemId);
-    bool takeInJpeg(const std::shared_ptr<DeviceItem>& item);
+    void takeInPicture(const DeviceItemPtr& item);
+    bool takeInJpeg(const DeviceItemPtr& item);
     void intakeFailed(const QString& message);
     void UpdateExifLabel();
 
-    ApplicationCore& m_core;
+    CameraSessionHost& m_host;
     DeviceManager& m_manager;
     std::shared_ptr<Device> m_device;  // CurrentDevice
+    QString m_currentDeviceName;
+    bool m_pictureRequested = false;
+    bool m_picturePending = false;
 
     QStringList m_entries;
     QStringList m_entryIds;  // the device ID behind each entry
@@ -114,6 +129,8 @@ private:
     QTimer m_noJpegGrace;   // a release that brought only a RAW file
 
     QString m_shownFile;
+    QString m_lastSavedFileName;
+    uint16_t m_pictureCounter = 1;
     bool m_saveAsEnabled = false;
     QString m_exifText;
     bool m_exifChecked = false;

@@ -72,7 +72,7 @@ int runActionFile(const QString& path, bool run)
     }
     ApplyDirectoryVars(config);
     QObject::connect(&core, &ApplicationCore::logEntryAdded, [](const LogEntry& entry) {
-        if (entry.kind == 2)
+        if (entry.kind == LogKind::Error)
             printLine(stderr, entry.message);
     });
 

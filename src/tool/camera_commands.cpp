@@ -215,13 +215,10 @@ int runCaptureCommand(int argc, char** argv)
         loop.quit();
     });
     // The picture is saved while its event is handled; a RAW file of the same release is passed over.
-    service.manager.RegisterEvent(wia::EventItemCreated);
-    QObject::connect(&service.manager, &DeviceManager::OnEvent, &loop,
-                     [&](const QString& eventId, const QString& deviceId, const QString& itemId) {
-                         if (eventId != wia::EventItemCreated || deviceId != device->DeviceID())
-                             return;
-                         const std::shared_ptr<DeviceItem> item = device->GetItem(itemId);
-                         if (!item || !item->Formats().contains(wia::FormatJpeg))
+    service.manager.RegisterEvent(DeviceEvent::ItemCreated);
+    QObject::connect(&service.manager, &DeviceManager::itemCreated, &loop,
+                     [&](const QString& deviceId, const DeviceItemPtr& item) {
+                         if (deviceId != device->DeviceID() || !item->Formats().contains(wia::FormatJpeg))
                              return;
                          const QString target = outputPath(options->output, item->file().name);
                          DeviceResult<ImageFile> transfer = item->Transfer(wia::FormatJpeg);

@@ -23,6 +23,7 @@ struct ScriptFixture {
     ScriptedPrompter prompter;
     FakeDesktop desktop;
     ScriptView view{timeline};
+    FakeCameraService camera;  // no camera: the context values are what the test sets here
     std::unique_ptr<ApplicationCore> core;
     std::unique_ptr<ScriptActionRunner> runner;
 
@@ -35,6 +36,7 @@ struct ScriptFixture {
         core = std::make_unique<ApplicationCore>(folder.path(), otherPrompter ? *otherPrompter : prompter, desktop);
         runner = std::make_unique<ScriptActionRunner>(*core);
         core->setActionRunner(runner.get());
+        core->setCameraService(&camera);
         if (!core->start(view))
             qFatal("start-up failed");
         if (!core->logBook().isOpen())
@@ -61,12 +63,12 @@ struct ScriptFixture {
         return texts;
     }
 
-    // The log's error lines (kind 2).
+    // The log's error lines.
     QStringList errors() const
     {
         QStringList lines;
         for (const LogEntry& entry : core->logBook().entries()) {
-            if (entry.kind == 2)
+            if (entry.kind == LogKind::Error)
                 lines.append(entry.message);
         }
         return lines;

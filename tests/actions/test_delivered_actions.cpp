@@ -64,7 +64,7 @@ private slots:
         ApplicationCore& core = f.startDelivered();
         f.bind(events::DeviceConnect, "Kameraprotokoll.evn");
         for (const QString& name : {QStringLiteral("Kamera O'Neill"), QStringLiteral("Nikon D70")}) {
-            core.CurrentDeviceName = name;
+            f.camera.currentDeviceName = name;
             core.FireEvent(events::DeviceConnect);
         }
         QVERIFY2(f.errors().isEmpty(), qPrintable(f.errors().join('\n')));
@@ -99,7 +99,7 @@ private slots:
         QVERIFY(!QDir(f.folder.filePath("Tage")).exists());
 
         f.folder.writeFile("www/7_Image.jpg", "picture bytes");
-        core.LastSavedFileName = f.folder.filePath("www/7_Image.jpg");
+        f.camera.lastSavedFileName = f.folder.filePath("www/7_Image.jpg");
         core.FireEvent(events::CreateThumbnail);
         QVERIFY2(f.errors().isEmpty(), qPrintable(f.errors().join('\n')));
         const QStringList days = QDir(f.folder.filePath("Tage")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);

@@ -13,7 +13,7 @@ using namespace shutterhand;
 namespace {
 
 struct LogLine {
-    int kind;
+    LogKind kind;
     QString message;
     bool operator==(const LogLine&) const = default;
 };
@@ -27,7 +27,7 @@ public:
     }
 
     const TSystemConfig& dispatchConfig() const override { return config; }
-    void WriteLog(int kind, const QString& message) override { log.append({kind, message}); }
+    void WriteLog(LogKind kind, const QString& message) override { log.append({kind, message}); }
     QString currentDeviceName() const override { return QStringLiteral("Kamera 'X'"); }
     QString lastSavedFileName() const override { return QStringLiteral("/pics/1_Image.jpg"); }
     ActionRunner* actionRunner() override { return withRunner ? this : nullptr; }
@@ -77,7 +77,7 @@ private slots:
         EventDispatcher dispatch(host);
         dispatch.FireEvent(QStringLiteral("TakePicture"));
 
-        QCOMPARE(host.log, (QList<LogLine>{{0, "save.evn wird ausgeführt."}}));
+        QCOMPARE(host.log, (QList<LogLine>{{LogKind::Note, "save.evn wird ausgeführt."}}));
         QCOMPARE(host.runs.size(), 1);
         QCOMPARE(host.runs[0].code, QStringLiteral("begin end."));
         QCOMPARE(host.runs[0].deviceName, QStringLiteral("Kamera 'X'"));
@@ -94,22 +94,24 @@ private slots:
         QTest::newRow("unbound: nothing at all") << ""
                                                  << "" << QList<LogLine>{} << 0;
         QTest::newRow("missing file") << "gone.evn"
-                                      << "" << QList<LogLine>{{2, "gone.evn nicht gefunden."}} << 0;
-        QTest::newRow("subfolder: label without folder") << "sub/a.evn"
-                                                         << "" << QList<LogLine>{{0, "a.evn wird ausgeführt."}} << 1;
+                                      << "" << QList<LogLine>{{LogKind::Error, "gone.evn nicht gefunden."}} << 0;
+        QTest::newRow("subfolder: label without folder")
+            << "sub/a.evn"
+            << "" << QList<LogLine>{{LogKind::Note, "a.evn wird ausgeführt."}} << 1;
         QTest::newRow("windows subfolder") << "sub\\a.evn"
-                                           << "" << QList<LogLine>{{0, "a.evn wird ausgeführt."}} << 1;
+                                           << "" << QList<LogLine>{{LogKind::Note, "a.evn wird ausgeführt."}} << 1;
         QTest::newRow("same file as CloseLogWindow: silent") << "b.evn"
                                                              << "b.evn" << QList<LogLine>{} << 1;
         QTest::newRow("CloseLogWindow compares with case")
             << "b.evn"
-            << "B.evn" << QList<LogLine>{{0, "b.evn wird ausgeführt."}} << 1;
+            << "B.evn" << QList<LogLine>{{LogKind::Note, "b.evn wird ausgeführt."}} << 1;
         QTest::newRow("missing and silent") << "gone.evn"
                                             << "gone.evn" << QList<LogLine>{} << 0;
         QTest::newRow("folder is no file") << "sub"
-                                           << "" << QList<LogLine>{{2, "sub nicht gefunden."}} << 0;
-        QTest::newRow("empty code is logged, not run") << "empty.evn"
-                                                       << "" << QList<LogLine>{{0, "empty.evn wird ausgeführt."}} << 0;
+                                           << "" << QList<LogLine>{{LogKind::Error, "sub nicht gefunden."}} << 0;
+        QTest::newRow("empty code is logged, not run")
+            << "empty.evn"
+            << "" << QList<LogLine>{{LogKind::Note, "empty.evn wird ausgeführt."}} << 0;
     }
     void logsWhatItFinds()
     {
@@ -139,8 +141,8 @@ private slots:
                                            QStringLiteral("bad.evn"));
         EventDispatcher(host).FireEvent(QStringLiteral("ConfigLoad"));
         QCOMPARE(host.log.size(), 2);
-        QCOMPARE(host.log[0], (LogLine{0, "bad.evn wird ausgeführt."}));
-        QCOMPARE(host.log[1].kind, 2);
+        QCOMPARE(host.log[0], (LogLine{LogKind::Note, "bad.evn wird ausgeführt."}));
+        QCOMPARE(host.log[1].kind, LogKind::Error);
         QVERIFY(host.log[1].message.startsWith(QStringLiteral("bad.evn ist keine gültige Aktionsdatei")));
         QVERIFY(host.runs.isEmpty());
     }
@@ -154,7 +156,7 @@ private slots:
         host.closeAfter = true;
         host.config.Vars().SetValueByName(QStringLiteral("ApplicationMove"), QStringLiteral("a.evn"));
         EventDispatcher(host).FireEvent(QStringLiteral("ApplicationMove"));
-        QCOMPARE(host.log, (QList<LogLine>{{0, "a.evn wird ausgeführt."}}));
+        QCOMPARE(host.log, (QList<LogLine>{{LogKind::Note, "a.evn wird ausgeführt."}}));
         QVERIFY(host.closeRequests.isEmpty());
     }
 
@@ -189,7 +191,7 @@ private slots:
         const QList<LogLine> errors = [&] {
             QList<LogLine> found;
             for (const LogLine& line : host.log)
-                if (line.kind == 2)
+                if (line.kind == LogKind::Error)
                     found.append(line);
             return found;
         }();

@@ -31,7 +31,7 @@ struct PictureFixture : SessionFixture {
     // Connects the camera and waits for a released picture to be shown.
     void showPicture()
     {
-        session->ComboBox1Change(0);
+        session->chooseCamera(0);
         core->TriggerPicture();
         QTRY_VERIFY_WITH_TIMEOUT(!session->releaseUnderWay() && !session->shownPictureFile().isEmpty(), 10000);
     }
@@ -81,8 +81,8 @@ private slots:
                  (QStringList{"1_Image.jpg", "1_Image_thumb.jpg", "2_Image.jpg", "2_Image_thumb.jpg", "3_Image.jpg",
                               "3_Image_thumb.jpg"}));
         QCOMPARE(fileBytes(www + "2_Image.jpg"), fileBytes(f.tmpPicture()));
-        QCOMPARE(core.LastSavedFileName, www + "3_Image.jpg");
-        QCOMPARE(core.PictureCounter, uint16_t(4));
+        QCOMPARE(core.LastSavedFileName(), www + "3_Image.jpg");
+        QCOMPARE(core.PictureCounter(), uint16_t(4));
     }
 
     void savingUnderANameOrThroughTheDialog_data()
@@ -127,14 +127,16 @@ private slots:
         QDir().mkpath(dir);
         const auto expand
             = [&](QString text) { return text.replace("<dir>", dir).replace("<www>", f.folder.filePath("www/")); };
-        core.LastSavedFileName = QStringLiteral("/vorher.jpg");
+        // An earlier save, whose name SaveImage's action still sees.
+        QVERIFY(f.session->SaveCurrentImage(dir + "vorher.jpg").ok());
+        f.prompter.messages.clear();
         if (!dialog.isEmpty())
             f.prompter.pathAnswers.enqueue(expand(dialog));
         f.fire("begin Image.SaveToFile(" + saveType + ", " + pascalStringLiteral(expand(argument)) + "); end.");
         QVERIFY2(f.errors().isEmpty(), qPrintable(f.errors().join('\n')));
-        QCOMPARE(core.LastSavedFileName, expand(saved));
+        QCOMPARE(core.LastSavedFileName(), expand(saved));
         // SaveImage has always fired; a thumbnail is made only for a picture that was saved.
-        QStringList expected{"SaveImage /vorher.jpg"};
+        QStringList expected{"SaveImage " + dir + "vorher.jpg"};
         if (!saved.isEmpty()) {
             expected.append("CreateThumbnail " + expand(saved));
             QCOMPARE(fileBytes(expand(saved)), fileBytes(f.tmpPicture()));
@@ -143,7 +145,7 @@ private slots:
             QVERIFY(f.store().isEmpty());
         }
         QCOMPARE(f.shown(), expected);
-        QCOMPARE(core.PictureCounter, uint16_t(1));
+        QCOMPARE(core.PictureCounter(), uint16_t(1));
     }
 
     void sizeClearingAndTheClipboard()
@@ -180,11 +182,11 @@ private slots:
         PictureFixture f;
         ApplicationCore& core = f.startScripts(bindReporter(f.folder, events::RequestPicture)
                                                + bindReporter(f.folder, events::TakeRemotePicture));
-        f.session->ComboBox1Change(0);
+        f.session->chooseCamera(0);
         f.fire("begin Application.TakePicture; ShowMessage('ausgelöst'); end.");
         // RequestPicture's action ran inside this one, before the camera was asked.
         QCOMPARE(f.shown(), (QStringList{"RequestPicture ", "ausgelöst"}));
-        QVERIFY(core.PicturePending);
+        QVERIFY(core.PicturePending());
         QTRY_COMPARE_WITH_TIMEOUT(f.shown().size(), 3, 10000);
         QCOMPARE(f.shown().last(), QStringLiteral("TakeRemotePicture "));
         QTRY_VERIFY(!f.session->releaseUnderWay());
@@ -201,7 +203,7 @@ private slots:
         f.folder.copyDelivery();
         ApplicationCore& core = f.startScripts(f.folder.readFile("data/var.dat"));
         QCOMPARE(core.config().Vars().GetValueByName(events::TakePicture), QStringLiteral("BildSpeichern.evn"));
-        f.session->ComboBox1Change(0);
+        f.session->chooseCamera(0);
 
         f.camera()->pressShutter();  // released at the camera: TakePicture
         QTRY_COMPARE_WITH_TIMEOUT(f.store(), (QStringList{"1_Image.jpg", "1_Image_thumb.jpg"}), 10000);
@@ -209,7 +211,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.store().size(), 4, 10000);
         QCOMPARE(f.store(), (QStringList{"1_Image.jpg", "1_Image_thumb.jpg", "2_Image.jpg", "2_Image_thumb.jpg"}));
         QCOMPARE(fileBytes(f.folder.filePath("www/2_Image.jpg")), fileBytes(f.tmpPicture()));
-        QCOMPARE(core.LastSavedFileName, f.folder.filePath("www/2_Image.jpg"));
+        QCOMPARE(core.LastSavedFileName(), f.folder.filePath("www/2_Image.jpg"));
         QVERIFY(f.errors().isEmpty());
     }
 };

@@ -117,8 +117,8 @@ private slots:
         QFETCH(QString, file);
         ScriptFixture f;
         ApplicationCore& core = f.start();
-        core.CurrentDeviceName = device;
-        core.LastSavedFileName = file;
+        f.camera.currentDeviceName = device;
+        f.camera.lastSavedFileName = file;
         f.fire(
             "begin\r\n  ShowMessage($DeviceName);\r\n  ShowMessage(DeviceName);\r\n  ShowMessage($Filename);\r\nend.");
         QCOMPARE(f.shown(), (QStringList{device, device, file}));
@@ -172,7 +172,7 @@ private slots:
         f.fire(code);
         QCOMPARE(f.errors(), logged.isEmpty() ? QStringList{} : QStringList{kPrefix + logged});
         QCOMPARE(f.shown(), shown);
-        QCOMPARE(core.PictureCounter, uint16_t(1));
+        QCOMPARE(core.PictureCounter(), uint16_t(1));
 
         TInterpreter interpreter(core);
         interpreter.SetScript(code);

@@ -88,18 +88,18 @@ private slots:
         QVERIFY(core.start(f.view));
         QSignalSpy opened(&core, &ApplicationCore::logWindowOpened);
 
-        core.WriteLog(0, QStringLiteral("lost"));
+        core.WriteLog(LogKind::Note, QStringLiteral("lost"));
         QVERIFY(!core.logBook().isOpen());
         QCOMPARE(opened.size(), 0);
 
-        core.WriteLog(2, QStringLiteral("Fehler 1"));
+        core.WriteLog(LogKind::Error, QStringLiteral("Fehler 1"));
         QVERIFY(core.logBook().isOpen());
         QCOMPARE(opened.size(), 1);
         QCOMPARE(f.timeline.runs(), QStringList{"run:opened"});
         const auto messages = [&] {
             QStringList texts;
             for (const LogEntry& entry : core.logBook().entries())
-                texts.append(QString::number(entry.kind) + u' ' + entry.message);
+                texts.append(QString::number(int(entry.kind)) + u' ' + entry.message);
             return texts;
         };
         // The notice of the OpenLogWindow action comes first, then the error that opened the window.
@@ -110,7 +110,7 @@ private slots:
         QVERIFY(!core.logBook().isOpen());
         QCOMPARE(f.timeline.runs(), (QStringList{"run:opened", "run:closed"}));
 
-        core.WriteLog(2, QStringLiteral("Fehler 2"));
+        core.WriteLog(LogKind::Error, QStringLiteral("Fehler 2"));
         QCOMPARE(messages(), (QStringList{"0 OpenLogWindow.evn wird ausgeführt.", "2 Fehler 2"}));
     }
 
@@ -121,7 +121,7 @@ private slots:
         writeVarDat(f.folder, "OpenLogWindow/:/Event/:/gone.evn\r\n");
         ApplicationCore& core = f.create();
         QVERIFY(core.start(f.view));
-        core.WriteLog(2, QStringLiteral("Fehler"));
+        core.WriteLog(LogKind::Error, QStringLiteral("Fehler"));
         QCOMPARE(core.logBook().entries().size(), 2);
         QCOMPARE(core.logBook().entries()[0].message, QStringLiteral("gone.evn nicht gefunden."));
         QCOMPARE(core.logBook().entries()[1].message, QStringLiteral("Fehler"));
@@ -157,10 +157,7 @@ private slots:
         QVERIFY(core.isCurrentLanguage(choices[0]));
         f.timeline.entries.clear();
 
-        core.SelectLanguage(choices[0]);  // already chosen: nothing happens
-        QVERIFY(f.timeline.entries.isEmpty());
-
-        core.SelectLanguage(choices[1]);
+        QVERIFY(core.SelectLanguage(choices[1]));
         QCOMPARE(core.GetLangText(29), QStringLiteral("Release"));
         QCOMPARE(f.timeline.entries, QStringList{"view:applyLanguage"});
         QVERIFY(f.folder.readFile(QStringLiteral("data/var.dat")).startsWith("DefaultLang/:/String/:/en\r\n"));
@@ -180,6 +177,25 @@ private slots:
         QCOMPARE(f.prompter.messages.size(), 1);
         QCOMPARE(core.config().Vars().GetValueByName(QStringLiteral("DefaultLang")), QStringLiteral("de"));
         QCOMPARE(core.GetLangText(29), QStringLiteral("Auslösen"));
+    }
+
+    void languageWhoseSettingCannotBeSavedIsNotSwitchedTo()
+    {
+        CoreFixture f;
+        writeLanguageFiles(f.folder);
+        writeVarDat(f.folder);
+        ApplicationCore& core = f.create();
+        QVERIFY(core.start(f.view));
+        f.timeline.entries.clear();
+        // A folder in the place of var.dat: the file cannot be replaced, also for root.
+        QVERIFY(QFile::remove(f.folder.filePath("data/var.dat")));
+        QVERIFY(QDir().mkpath(f.folder.filePath("data/var.dat")));
+
+        QVERIFY(!core.SelectLanguage(core.languageChoices().at(1)));
+        QCOMPARE(f.prompter.messages.size(), 1);
+        QCOMPARE(core.GetLangText(29), QStringLiteral("Auslösen"));
+        QVERIFY(f.timeline.entries.isEmpty());  // the window is not relabelled
+        QCOMPARE(core.config().Vars().GetValueByName(QStringLiteral("DefaultLang")), QStringLiteral("de"));
     }
 
     void deleteOptionAsksBeforeSwitchingOn()
@@ -225,7 +241,7 @@ private slots:
         ApplicationCore& core = f.create();
         QVERIFY(core.start(f.view));
         QCOMPARE(core.pollTimer().interval(), 500);
-        QTRY_VERIFY_WITH_TIMEOUT(!core.FirstTick, 3000);  // the first tick comes by itself
+        QTRY_VERIFY_WITH_TIMEOUT(!core.isFirstTick(), 3000);  // the first tick comes by itself
         QCOMPARE(core.pollTimer().interval(), 5000);
         QVERIFY(core.pollTimer().isActive());
         core.PollTick();
@@ -325,14 +341,14 @@ private slots:
         ApplicationCore& core = f.create();
         core.ShowInfoPanel(QStringLiteral("Neue Updates"), QStringLiteral(" update "));
         QVERIFY(core.infoPanelVisible());
-        QCOMPARE(core.InfoAction, QStringLiteral(" update "));
+        QCOMPARE(core.infoAction(), QStringLiteral(" update "));
         core.HideInfoPanel();
         QVERIFY(!core.infoPanelVisible());
         QCOMPARE(core.infoText(), QString());
-        QCOMPARE(core.InfoAction, QStringLiteral(" update "));
+        QCOMPARE(core.infoAction(), QStringLiteral(" update "));
         core.ShowInfoPanel(QStringLiteral("x"), QStringLiteral("y"));
         core.CloseInfoPanel();
-        QCOMPARE(core.InfoAction, QString());
+        QCOMPARE(core.infoAction(), QString());
     }
 };
 

@@ -98,6 +98,23 @@ private slots:
         QVERIFY(!languages[0]->isChecked());
         QVERIFY(languages[1]->isChecked());
         QVERIFY(f.folder.readFile("data/var.dat").startsWith("DefaultLang/:/String/:/en\r\n"));
+
+        // The check mark decides, not the setting: after DefaultLang was changed in the system variables
+        // dialog, the unchecked entry of that language still switches.
+        f.core->config().Vars().SetValueByName("DefaultLang", "de");
+        languages[0]->trigger();
+        QCOMPARE(f.child<QPushButton>("BitBtn1")->text(), QStringLiteral("Auslösen"));
+        QVERIFY(languages[0]->isChecked());
+        QVERIFY(!languages[1]->isChecked());
+
+        // A setting that cannot be saved stops the switch: captions and check marks stay.
+        QVERIFY(QFile::remove(f.folder.filePath("data/var.dat")));
+        QVERIFY(QDir().mkpath(f.folder.filePath("data/var.dat")));
+        languages[1]->trigger();
+        QCOMPARE(f.prompter.messages.size(), 1);
+        QCOMPARE(f.child<QPushButton>("BitBtn1")->text(), QStringLiteral("Auslösen"));
+        QVERIFY(languages[0]->isChecked());
+        QVERIFY(!languages[1]->isChecked());
     }
 
     void errorsOpenTheLogWindowWhichStartsEmptyEachTime()
@@ -106,10 +123,10 @@ private slots:
         f.open(bindAction(f.folder, events::CloseLogWindow, "closed"));
         auto* logEntry = f.child<QAction>("ActionLogfenster");
 
-        f.core->WriteLog(0, QStringLiteral("dropped"));
+        f.core->WriteLog(LogKind::Note, QStringLiteral("dropped"));
         QVERIFY(!f.window->logWindow());
-        f.core->WriteLog(2, QStringLiteral("erster Fehler"));
-        f.core->WriteLog(0, QStringLiteral("Hinweis"));
+        f.core->WriteLog(LogKind::Error, QStringLiteral("erster Fehler"));
+        f.core->WriteLog(LogKind::Note, QStringLiteral("Hinweis"));
         TFormLogfenster* log = f.window->logWindow();
         QVERIFY(log && log->isVisible());
         QVERIFY(logEntry->isChecked());
@@ -126,7 +143,7 @@ private slots:
         QVERIFY(!logEntry->isChecked());
         QCOMPARE(f.timeline.runs(), QStringList{"run:closed"});
 
-        f.core->WriteLog(2, QStringLiteral("zweiter Fehler"));
+        f.core->WriteLog(LogKind::Error, QStringLiteral("zweiter Fehler"));
         QVERIFY(f.window->logWindow());
         QCOMPARE(f.window->logWindow()->lines()->count(), 1);
 
@@ -219,7 +236,7 @@ private slots:
     {
         WindowFixture f;
         f.open(bindAction(f.folder, events::EndShutterhand, "end"));
-        f.core->WriteLog(2, QStringLiteral("offen"));
+        f.core->WriteLog(LogKind::Error, QStringLiteral("offen"));
         f.window->close();
         QCOMPARE(f.timeline.runs(), QStringList{"run:end"});  // the log window goes silently
         QVERIFY(f.core->isShutDown());

@@ -11,7 +11,7 @@
 
 namespace shutterhand::test {
 
-class CameraView : public FakeView {
+class RecordingCameraView : public FakeView {
 public:
     using FakeView::FakeView;
     void showCameraList(const QStringList& list, int index, bool enabled) override
@@ -73,7 +73,7 @@ struct SessionFixture {
     Timeline timeline;
     ScriptedPrompter prompter;
     FakeDesktop desktop;
-    CameraView view{timeline};
+    RecordingCameraView view{timeline};
     FakeRunner runner{timeline};
     std::unique_ptr<ApplicationCore> core;
     std::unique_ptr<DeviceManager> manager;
@@ -125,7 +125,7 @@ struct SessionFixture {
     {
         QStringList messages;
         for (const LogEntry& entry : core->logBook().entries())
-            messages.append(QString::number(entry.kind) + u' ' + entry.message);
+            messages.append(QString::number(int(entry.kind)) + u' ' + entry.message);
         return messages;
     }
 

@@ -41,7 +41,7 @@ private slots:
     {
         SessionFixture f;
         f.start({}, "CameraPorts/:/String/:/usb:001;ptpip:10.0.0.1:99999\r\n");
-        f.session->ComboBox1Change(0);
+        f.session->chooseCamera(0);
         const QStringList messages = f.logMessages();
         QCOMPARE(messages.filter("CameraPorts:").size(), 2);
         QVERIFY(messages.contains("2 CameraPorts: \"usb:001\" ist kein Netzwerkanschluss einer Kamera und wird "
@@ -52,7 +52,7 @@ private slots:
     {
         SessionFixture f;
         f.start();
-        f.session->ComboBox1Change(0);
+        f.session->chooseCamera(0);
         QVERIFY(f.session->currentDevice());
         QVERIFY(f.session->releaseEnabled());
         QVERIFY(f.session->cameraInfoEnabled());
@@ -69,19 +69,19 @@ private slots:
         SessionFixture f;
         ApplicationCore& core
             = f.start({events::RequestPicture, events::TakeRemotePicture, events::TakePicture, events::DeviceConnect});
-        f.session->ComboBox1Change(0);
+        f.session->chooseCamera(0);
         bool releaseSeenInAction = true;
         f.runner.onRun = [&](const ActionRun& run) {
             // RequestPicture's action runs before the camera has been asked.
             if (run.code == events::RequestPicture)
                 releaseSeenInAction = f.session->releaseUnderWay();
         };
-        f.session->BitBtn1Click();
+        f.session->releaseShutter();
         QVERIFY(!releaseSeenInAction);
-        QVERIFY(core.PictureRequested);
+        QVERIFY(core.PictureRequested());
         QVERIFY(f.session->releaseUnderWay());
         QVERIFY(!f.session->releaseEnabled());  // a second press cannot reach the busy camera
-        f.session->BitBtn1Click();
+        f.session->releaseShutter();
         QCOMPARE(f.timeline.runs(), QStringList{"run:RequestPicture"});
 
         QTRY_COMPARE_WITH_TIMEOUT(f.timeline.runs().size(), 2, 10000);
@@ -89,7 +89,7 @@ private slots:
         QVERIFY(f.logMessages().contains("0 Bild wir erstellt..."));
         QVERIFY(f.logMessages().contains("0 Warte auf Kamera..."));
         QVERIFY(f.logMessages().indexOf("0 Bild wir erstellt...") < f.logMessages().indexOf("0 Warte auf Kamera..."));
-        QVERIFY(!core.PictureRequested);
+        QVERIFY(!core.PictureRequested());
         QVERIFY(f.session->releaseEnabled());
         QCOMPARE(f.session->statusText(), QString());
         QVERIFY(f.session->saveAsEnabled() && f.view.saveAs);
@@ -118,7 +118,7 @@ private slots:
         // An action of TakeRemotePicture that asks for the next picture gets it as a requested one.
         SessionFixture f;
         ApplicationCore& core = f.start({events::TakeRemotePicture, events::TakePicture});
-        f.session->ComboBox1Change(0);
+        f.session->chooseCamera(0);
         int runs = 0;
         f.runner.onRun = [&](const ActionRun&) {
             if (++runs < 3)
@@ -128,7 +128,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.timeline.runs().size(), 3, 15000);
         QCOMPARE(f.timeline.runs(), QStringList(3, "run:TakeRemotePicture"));
         QTRY_VERIFY(!f.session->releaseUnderWay());
-        QVERIFY(!core.PicturePending && !core.PictureRequested);
+        QVERIFY(!core.PicturePending() && !core.PictureRequested());
         QCOMPARE(f.camera()->pictureCount(), 3);
     }
 
@@ -148,10 +148,10 @@ private slots:
     {
         SessionFixture f;
         ApplicationCore& core = f.start({events::TakePicture, events::TakeRemotePicture});
-        f.session->ComboBox1Change(0);
+        f.session->chooseCamera(0);
         f.camera()->pressShutter();
         QTRY_COMPARE_WITH_TIMEOUT(f.timeline.runs(), QStringList{"run:TakePicture"}, 10000);
-        QVERIFY(!core.PictureRequested);
+        QVERIFY(!core.PictureRequested());
         QVERIFY(QFile::exists(f.tmpPicture()));
     }
 
@@ -159,22 +159,22 @@ private slots:
     {
         SessionFixture f;
         ApplicationCore& core = f.start({events::TakeSeriesPicture, events::TakeRemotePicture});
-        f.session->ComboBox1Change(0);
-        core.SeriesMode = true;
+        f.session->chooseCamera(0);
+        core.series().SetSeriesMode(true);
         const QString target = f.folder.filePath("series/Serie_1.jpg");
         QDir().mkpath(f.folder.filePath("series"));
         core.SetSeriesFileName(target);
         core.TriggerPicture();
-        QVERIFY(core.PicturePending);
+        QVERIFY(core.PicturePending());
         QTRY_COMPARE_WITH_TIMEOUT(f.timeline.runs(), QStringList{"run:TakeSeriesPicture"}, 10000);
-        QVERIFY(!core.PicturePending);
+        QVERIFY(!core.PicturePending());
         QCOMPARE(fileBytes(target), fileBytes(f.tmpPicture()));
         QCOMPARE(core.GetSeriesFiles(), QStringList{target});
 
         // A series folder that cannot be written ends the handling of that picture, but not the wait.
         core.SetSeriesFileName(f.folder.filePath("missing/Serie_2.jpg"));
         core.TriggerPicture();
-        QTRY_VERIFY_WITH_TIMEOUT(!core.PicturePending, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!core.PicturePending(), 10000);
         QCOMPARE(f.timeline.runs(), QStringList{"run:TakeSeriesPicture"});
         QCOMPARE(core.GetSeriesFiles(), QStringList{target});
         QVERIFY(f.logMessages().last().startsWith("2 Das Bild der Kamera konnte nicht übernommen werden"));
@@ -196,12 +196,12 @@ private slots:
         SessionFixture f;
         f.cameras[0].shots = static_cast<SimulatedShots>(shots);
         ApplicationCore& core = f.start({events::TakeRemotePicture, events::TakePicture});
-        f.session->ComboBox1Change(0);
+        f.session->chooseCamera(0);
         core.TriggerPicture();
         // The release ends either way: with the JPEG, or quietly a few seconds after a lone RAW file.
         QTRY_VERIFY_WITH_TIMEOUT(!f.session->releaseUnderWay(), 15000);
         QCOMPARE(f.timeline.runs(), runs);
-        QVERIFY(!core.PicturePending);
+        QVERIFY(!core.PicturePending());
         QCOMPARE(QFile::exists(f.tmpPicture()), !runs.isEmpty());
         QCOMPARE(f.session->shownPictureFile().isEmpty(), runs.isEmpty());
         QCOMPARE(f.camera()->pictureCount(), shots == int(SimulatedShots::Raw) ? 1 : 2);
@@ -215,19 +215,19 @@ private slots:
         f.prompter.yesNoAnswers.enqueue(true);
         core.ToggleDeleteImages();
         QVERIFY(core.deleteImagesChecked());
-        f.session->ComboBox1Change(0);
+        f.session->chooseCamera(0);
         f.camera()->pressShutter();  // a picture that was on the card before
         QTRY_COMPARE_WITH_TIMEOUT(f.camera()->pictureCount(), 0, 10000);
         int onCardDuringAction = -1;
         f.runner.onRun = [&](const ActionRun&) { onCardDuringAction = f.camera()->pictureCount(); };
-        f.session->BitBtn1Click();
+        f.session->releaseShutter();
         QTRY_COMPARE_WITH_TIMEOUT(f.timeline.runs(), QStringList{"run:TakeRemotePicture"}, 10000);
         QCOMPARE(onCardDuringAction, 1);
         QTRY_COMPARE_WITH_TIMEOUT(f.camera()->pictureCount(), 0, 10000);
         QCOMPARE(f.logMessages().count("0 Bilder werden gelöscht"), 2);
 
         // Without a camera the deletion is refused with an error for the caller.
-        f.session->ComboBox1Change(-1);
+        f.session->chooseCamera(-1);
         QVERIFY(!core.DeleteCameraItems().ok());
     }
 
@@ -235,12 +235,12 @@ private slots:
     {
         SessionFixture f;
         ApplicationCore& core = f.start({events::TakeRemotePicture, events::TakePicture});
-        f.session->ComboBox1Change(0);
+        f.session->chooseCamera(0);
         f.camera()->failNextReleases(1);
         core.TriggerPicture();
         QTRY_VERIFY_WITH_TIMEOUT(f.logMessages().contains(kFailed), 10000);
-        QVERIFY(!core.PicturePending);
-        QVERIFY(core.PictureRequested);
+        QVERIFY(!core.PicturePending());
+        QVERIFY(core.PictureRequested());
         QCOMPARE(f.session->statusText(), QString());
         QVERIFY(f.session->releaseEnabled());
         QVERIFY(core.logBook().isOpen());
@@ -253,10 +253,10 @@ private slots:
         SessionFixture f;
         f.cameras[0].captureDelayMs = 60000;  // accepts the release, never delivers in time
         ApplicationCore& core = f.start({events::TakeRemotePicture}, "CaptureTimeout/:/Integer/:/1\r\n");
-        f.session->ComboBox1Change(0);
+        f.session->chooseCamera(0);
         core.TriggerPicture();
         QVERIFY(!f.session->releaseEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!core.PicturePending, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!core.PicturePending(), 5000);
         QVERIFY(f.logMessages().contains(kFailed));
         QVERIFY(f.logMessages().contains("1 Die Kamera hat innerhalb von 1 Sekunden kein Bild geliefert."));
         QVERIFY(f.session->releaseEnabled());
@@ -267,12 +267,12 @@ private slots:
         SessionFixture f;
         f.cameras = {smallCamera("Alpha"), smallCamera("Beta")};
         ApplicationCore& core = f.start({events::DeviceConnect, events::DeviceDisconnect});
-        f.session->ComboBox1Change(0);
+        f.session->chooseCamera(0);
         QVERIFY(f.session->currentDevice());
 
         f.backend->attach(smallCamera("Gamma"));
         QTRY_COMPARE(f.timeline.runs(), QStringList{"run:DeviceConnect"});
-        QCOMPARE(core.CurrentDeviceName, QStringLiteral("Gamma"));
+        QCOMPARE(core.CurrentDeviceName(), QStringLiteral("Gamma"));
         QCOMPARE(f.session->cameraEntries(), (QStringList{"Alpha", "Beta", "Gamma"}));
         QVERIFY(f.session->currentDevice());  // the session goes on, its camera still shown
         QCOMPARE(f.session->cameraIndex(), 0);
@@ -299,7 +299,7 @@ private slots:
         f.cameras = {smallCamera("Twin"), smallCamera("Twin")};
         f.start();
         QCOMPARE(f.session->cameraEntries(), (QStringList{"Twin", "Twin"}));
-        f.session->ComboBox1Change(0);
+        f.session->chooseCamera(0);
         QCOMPARE(f.session->currentDevice()->DeviceID(), f.camera(1)->deviceId());
         // A name differing in letter case selects nothing.
         f.session->SelectDeviceByName("twin");
@@ -315,7 +315,7 @@ private slots:
         QVERIFY(f.session->cameraInfoEnabled());
         QVERIFY(!f.session->releaseEnabled());
         core.TriggerPicture();
-        QVERIFY(!core.PicturePending);
+        QVERIFY(!core.PicturePending());
         QVERIFY(f.timeline.runs().isEmpty());
     }
 
@@ -324,13 +324,13 @@ private slots:
         SessionFixture f;
         f.start();
         f.camera()->setClaimedBy("gvfsd-gphoto2");
-        f.session->ComboBox1Change(0);  // the question is answered No
+        f.session->chooseCamera(0);  // the question is answered No
         QVERIFY(!f.session->currentDevice());
         QCOMPARE(f.prompter.questions.size(), 1);
         QVERIFY(f.prompter.questions[0].text.contains("gvfsd-gphoto2"));
         QVERIFY(f.logMessages().contains("2 Fehler beim Verbinden zur Kamera"));
         f.prompter.yesNoAnswers.enqueue(true);
-        f.session->ComboBox1Change(0);
+        f.session->chooseCamera(0);
         QVERIFY(f.session->currentDevice());
     }
 
@@ -356,7 +356,7 @@ private slots:
         ApplicationCore& core = f.start();
         core.PollTick();
         QCOMPARE(core.pollMarks(), PollMarks{});  // listed but not chosen
-        f.session->ComboBox1Change(0);
+        f.session->chooseCamera(0);
         core.PollTick();
         QVERIFY(core.pollMarks().iso);
         QCOMPARE(core.pollMarks().isoText, QStringLiteral("ISO 400"));
@@ -374,7 +374,7 @@ private slots:
         SessionFixture f;
         ApplicationCore& core = f.start({events::CreateThumbnail});
         QVERIFY(!core.SaveCurrentImage("nothing.jpg").ok());  // no picture yet
-        f.session->ComboBox1Change(0);
+        f.session->chooseCamera(0);
         f.camera()->pressShutter();
         QTRY_VERIFY_WITH_TIMEOUT(!f.session->shownPictureFile().isEmpty(), 10000);
         const QByteArray picture = fileBytes(f.tmpPicture());
@@ -382,37 +382,37 @@ private slots:
 
         // Automatic names count up; a bare name goes into the store, its thumbnail beside it.
         for (int i = 0; i < 3; ++i) {
-            const QString name = QString::number(core.PictureCounter) + "_Image.jpg";
+            const QString name = QString::number(core.PictureCounter()) + "_Image.jpg";
             QVERIFY(core.SaveCurrentImage(name).ok());
             core.IncPictureCounter();
         }
-        QCOMPARE(core.PictureCounter, quint16(4));
+        QCOMPARE(core.PictureCounter(), quint16(4));
         for (const char* name : {"1_Image.jpg", "2_Image.jpg", "3_Image.jpg"})
             QCOMPARE(fileBytes(images + name), picture);
         QVERIFY(QFile::exists(images + "3_Image_thumb.jpg"));
-        QCOMPARE(core.LastSavedFileName, images + "3_Image.jpg");
+        QCOMPARE(core.LastSavedFileName(), images + "3_Image.jpg");
         QCOMPARE(f.timeline.runs().count("run:CreateThumbnail"), 3);
 
         // A name with a folder goes where it says; an existing thumbnail is made anew.
         const QString elsewhere = f.folder.filePath("data/elsewhere.jpg");
         QVERIFY(core.SaveCurrentImage(elsewhere).ok());
         QCOMPARE(fileBytes(elsewhere), picture);
-        QCOMPARE(core.LastSavedFileName, elsewhere);
+        QCOMPARE(core.LastSavedFileName(), elsewhere);
         QVERIFY(QFile::exists(f.folder.filePath("data/elsewhere_thumb.jpg")));
 
         // An empty name asks; cancelled, nothing is stored and no thumbnail made.
         f.timeline.entries.clear();
         QVERIFY(core.SaveCurrentImage(" ").ok());
-        QCOMPARE(core.LastSavedFileName, QString());
+        QCOMPARE(core.LastSavedFileName(), QString());
         QVERIFY(f.timeline.runs().isEmpty());
         f.prompter.pathAnswers.enqueue(f.folder.filePath("chosen.jpg"));
         QVERIFY(core.SaveCurrentImage({}).ok());
-        QCOMPARE(core.LastSavedFileName, f.folder.filePath("chosen.jpg"));
+        QCOMPARE(core.LastSavedFileName(), f.folder.filePath("chosen.jpg"));
         QCOMPARE(fileBytes(f.folder.filePath("chosen.jpg")), picture);
 
         // A file that cannot be written is an error for the caller.
         QVERIFY(!core.SaveCurrentImage(f.folder.filePath("missing/x.jpg")).ok());
-        QCOMPARE(core.LastSavedFileName, QString());
+        QCOMPARE(core.LastSavedFileName(), QString());
 
         // "Bild speichern unter..." writes the picture alone: no thumbnail, no event, no name kept.
         f.prompter.pathAnswers.enqueue(f.folder.filePath("copy.jpg"));
@@ -428,15 +428,16 @@ private slots:
         for (const char* name :
              {"www/1_Image.jpg", "www/1_Image_thumb.jpg", "www/DSC_0001.JPG", "www/notes.txt", "www/sub/kept.jpg"})
             f.folder.writeFile(name, "x");
-        core.PictureCounter = 7;
+        for (int i = 1; i < 7; ++i)
+            f.session->IncPictureCounter();
         f.session->AskClearImageStore();  // answered No
         QCOMPARE(QDir(f.folder.filePath("www")).entryList(QDir::Files).size(), 4);
-        QCOMPARE(core.PictureCounter, quint16(7));
+        QCOMPARE(core.PictureCounter(), quint16(7));
         f.prompter.yesNoAnswers.enqueue(true);
         f.session->AskClearImageStore();
         QCOMPARE(QDir(f.folder.filePath("www")).entryList(QDir::Files), QStringList{"notes.txt"});
         QVERIFY(QFile::exists(f.folder.filePath("www/sub/kept.jpg")));
-        QCOMPARE(core.PictureCounter, quint16(1));
+        QCOMPARE(core.PictureCounter(), quint16(1));
         QVERIFY(f.logMessages().contains("0 Bilder aus dem Bildbuffer werden gelöscht..."));
     }
 };

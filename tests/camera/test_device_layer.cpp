@@ -4,6 +4,7 @@
 #include "camera/device/device_ids.h"
 #include "camera/device/device_manager.h"
 #include "camera/device/simulated/simulated_backend.h"
+#include "camera/device_events.h"
 #include "exif/exif_reader.h"
 
 #include <QDir>
@@ -15,9 +16,7 @@ using namespace shutterhand;
 
 namespace {
 
-struct Event {
-    QString id, device, item;
-};
+using Event = test::RecordedDeviceEvent;
 
 DeviceTimings quickTimings()
 {
@@ -51,14 +50,10 @@ struct Fixture {
                 return backends;
             },
             quickTimings());
-        QObject::connect(manager.get(), &DeviceManager::OnEvent, manager.get(),
-                         [this](const QString& id, const QString& device, const QString& item) {
-                             events.append({id, device, item});
-                         });
         manager->Connect({false, {}, staging.path() + "/tmp/", false});
-        for (const QString& id :
-             {wia::EventDeviceConnected, wia::EventDeviceDisconnected, wia::EventItemCreated, wia::EventTreeUpdated})
-            manager->RegisterEvent(id, wia::AllDevices);
+        test::recordDeviceEvents(
+            *manager, events,
+            {DeviceEvent::Connected, DeviceEvent::Disconnected, DeviceEvent::ItemCreated, DeviceEvent::TreeUpdated});
     }
 
     static SimulatedCameraOptions smallPictures()
@@ -81,13 +76,7 @@ struct Fixture {
         return device.value();
     }
 
-    QStringList eventIds() const
-    {
-        QStringList ids;
-        for (const Event& event : events)
-            ids.append(event.id);
-        return ids;
-    }
+    QList<DeviceEvent> eventKinds() const { return test::kindsOf(events); }
 
     QStringList stagingFiles() const { return QDir(staging.path() + "/tmp").entryList(QDir::Files); }
 };
@@ -117,13 +106,13 @@ private slots:
 
         const auto second = f.backend->attach();
         QTRY_COMPARE(f.events.size(), 1);
-        QCOMPARE(f.events[0].id, wia::EventDeviceConnected);
+        QCOMPARE(f.events[0].kind, DeviceEvent::Connected);
         QCOMPARE(f.events[0].device, second->deviceId());
         QCOMPARE(f.manager->DeviceInfos().size(), 2);
 
         f.backend->detach(infos[0].DeviceID);
         QTRY_COMPARE(f.events.size(), 2);
-        QCOMPARE(f.events[1].id, wia::EventDeviceDisconnected);
+        QCOMPARE(f.events[1].kind, DeviceEvent::Disconnected);
         QCOMPARE(f.events[1].device, infos[0].DeviceID);
 
         // Without registrations nothing is delivered; the list stays current all the same.
@@ -164,10 +153,10 @@ private slots:
         QVERIFY(finished.wait(5000));
         QCOMPARE(finished[0][1].toString(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(f.events.size(), 1, 10000);
-        QCOMPARE(f.events[0].id, wia::EventItemCreated);
+        QCOMPARE(f.events[0].kind, DeviceEvent::ItemCreated);
         QCOMPARE(f.events[0].device, device->DeviceID());
 
-        const auto item = device->GetItem(f.events[0].item);
+        const auto item = f.events[0].item;
         QVERIFY(item);
         QCOMPARE(item->Formats(), QStringList{wia::FormatJpeg});
         QCOMPARE(device->ItemCount(), 1);
@@ -177,9 +166,9 @@ private slots:
 
         // A second picture, transferred while its event is handled, as the intake does.
         const QString target = f.staging.path() + "/picture.jpg";
-        QObject::connect(f.manager.get(), &DeviceManager::OnEvent, device.get(),
-                         [&](const QString&, const QString&, const QString& itemId) {
-                             auto transfer = device->GetItem(itemId)->Transfer(wia::FormatJpeg);
+        QObject::connect(f.manager.get(), &DeviceManager::itemCreated, device.get(),
+                         [&](const QString&, const DeviceItemPtr& item) {
+                             auto transfer = item->Transfer(wia::FormatJpeg);
                              QVERIFY(transfer.ok());
                              QVERIFY(transfer.value().SaveFile(target).ok());
                          });
@@ -211,8 +200,8 @@ private slots:
         const auto device = f.connectFirst();
         device->ExecuteCommand(wia::CommandTakePicture);
         QTRY_COMPARE_WITH_TIMEOUT(f.events.size(), 2, 10000);
-        const auto raw = device->GetItem(f.events[0].item);
-        const auto jpeg = device->GetItem(f.events[1].item);
+        const auto raw = f.events[0].item;
+        const auto jpeg = f.events[1].item;
         QVERIFY(raw->ItemID().endsWith(".RAW"));
         QVERIFY(!raw->Formats().contains(wia::FormatJpeg));
         QVERIFY(!raw->Transfer(wia::FormatJpeg).ok());
@@ -280,7 +269,7 @@ private slots:
         f.backend->detach(device->DeviceID());
         QVERIFY(lost.wait(5000));
         QTest::qWait(100);
-        QCOMPARE(f.eventIds(), QStringList{wia::EventDeviceDisconnected});
+        QCOMPARE(f.eventKinds(), QList<DeviceEvent>{DeviceEvent::Disconnected});
         QSignalSpy finished(device.get(), &Device::commandFinished);
         device->ExecuteCommand(wia::CommandTakePicture);
         QVERIFY(finished.wait(1000));
@@ -299,7 +288,7 @@ private slots:
         QVERIFY(lost.wait(10000));
         QCOMPARE(finished.size(), 1);
         QVERIFY(!finished[0][1].toString().isEmpty());
-        QTRY_COMPARE(f.eventIds(), QStringList{wia::EventDeviceDisconnected});
+        QTRY_COMPARE(f.eventKinds(), QList<DeviceEvent>{DeviceEvent::Disconnected});
         device.reset();
         QCOMPARE(f.manager->runningWorkers(), 1);  // still stuck in the driver
         camera->setHangOnRelease(false);

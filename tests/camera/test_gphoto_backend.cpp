@@ -5,6 +5,7 @@
 #include "camera/device/device_ids.h"
 #include "camera/device/device_manager.h"
 #include "camera/device/gphoto2/gphoto_backend.h"
+#include "camera/device_events.h"
 #include "imaging/jpeg_encoder.h"
 #include "ptpip_emulator.h"
 
@@ -18,9 +19,7 @@ using namespace shutterhand::test;
 
 namespace {
 
-struct Event {
-    QString id, device, item;
-};
+using Event = test::RecordedDeviceEvent;
 
 // Writes a JPEG of `width` × `height` random pixels; noise compresses badly, so a big one is big.
 QByteArray noiseJpeg(int width, int height, quint32 seed)
@@ -55,13 +54,9 @@ struct Fixture {
                 return backends;
             },
             timings);
-        QObject::connect(manager.get(), &DeviceManager::OnEvent, manager.get(),
-                         [this](const QString& id, const QString& device, const QString& item) {
-                             events.append({id, device, item});
-                         });
         manager->Connect({false, {}, dir.path() + "/tmp/", false});
-        for (const QString& id : {wia::EventDeviceConnected, wia::EventDeviceDisconnected, wia::EventItemCreated})
-            manager->RegisterEvent(id, wia::AllDevices);
+        test::recordDeviceEvents(*manager, events,
+                                 {DeviceEvent::Connected, DeviceEvent::Disconnected, DeviceEvent::ItemCreated});
         return true;
     }
 
@@ -82,8 +77,8 @@ struct Fixture {
     {
         QStringList items;
         for (const Event& event : events) {
-            if (event.id == wia::EventItemCreated)
-                items.append(event.item);
+            if (event.kind == DeviceEvent::ItemCreated)
+                items.append(event.item->ItemID());
         }
         return items;
     }
@@ -91,11 +86,9 @@ struct Fixture {
     // Transfers each new JPEG while its event is handled, as the picture intake does.
     void saveArrivals(const std::shared_ptr<Device>& device, QStringList& saved)
     {
-        QObject::connect(manager.get(), &DeviceManager::OnEvent, device.get(),
-                         [this, device, &saved](const QString& id, const QString&, const QString& itemId) {
-                             if (id != wia::EventItemCreated)
-                                 return;
-                             auto transfer = device->GetItem(itemId)->Transfer(wia::FormatJpeg);
+        QObject::connect(manager.get(), &DeviceManager::itemCreated, device.get(),
+                         [this, &saved](const QString&, const DeviceItemPtr& item) {
+                             auto transfer = item->Transfer(wia::FormatJpeg);
                              const QString target = dir.filePath(QStringLiteral("arrival%1.jpg").arg(saved.size()));
                              if (transfer.ok() && transfer.value().SaveFile(target).ok())
                                  saved.append(target);
@@ -293,12 +286,12 @@ private slots:
         device->ExecuteCommand(wia::CommandTakePicture);
         QVERIFY(lost.wait(20000));
         QTRY_COMPARE(f.events.size(), 1);
-        QCOMPARE(f.events[0].id, wia::EventDeviceDisconnected);
+        QCOMPARE(f.events[0].kind, DeviceEvent::Disconnected);
         QCOMPARE(f.events[0].device, id);
         QVERIFY(f.manager->DeviceInfos().isEmpty());
         // Plugged in again: the camera answers the next probe and is announced under the same ID.
         QTRY_COMPARE_WITH_TIMEOUT(f.events.size(), 2, 20000);
-        QCOMPARE(f.events[1].id, wia::EventDeviceConnected);
+        QCOMPARE(f.events[1].kind, DeviceEvent::Connected);
         QCOMPARE(f.events[1].device, id);
         QCOMPARE(f.manager->DeviceInfos().size(), 1);
     }

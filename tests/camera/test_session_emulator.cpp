@@ -73,11 +73,11 @@ private slots:
         QVERIFY(f.start({"--control"}, {events::TakeRemotePicture, events::TakePicture}));
         ApplicationCore& core = *f.core;
         QCOMPARE(f.session->cameraEntries(), QStringList{"Simulated Camera"});
-        f.session->ComboBox1Change(0);
+        f.session->chooseCamera(0);
         QVERIFY(f.session->releaseEnabled());
         core.TriggerPicture();
         QTRY_COMPARE_WITH_TIMEOUT(f.timeline.runs(), QStringList{"run:TakeRemotePicture"}, 20000);
-        QVERIFY(!core.PicturePending);
+        QVERIFY(!core.PicturePending());
         QVERIFY(QFile::exists(f.folder.filePath("tmp/tmp.jpg")));
         core.PollTick();
         QCOMPARE(core.pollMarks().isoText, QStringLiteral("ISO 400"));
@@ -96,7 +96,7 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.start({"--control"}, {events::DeviceDisconnect, events::DeviceConnect}));
-        f.session->ComboBox1Change(0);
+        f.session->chooseCamera(0);
         QVERIFY(f.session->currentDevice());
         QVERIFY(f.emulator.command("drop").startsWith("ok"));
         QTRY_COMPARE_WITH_TIMEOUT(f.timeline.runs().value(0), QStringLiteral("run:DeviceDisconnect"), 20000);
@@ -104,7 +104,7 @@ private slots:
         QVERIFY(!f.session->releaseEnabled() && !f.session->cameraInfoEnabled());
         // The emulator takes a new client: the camera is listed again.
         QTRY_COMPARE_WITH_TIMEOUT(f.timeline.runs(), (QStringList{"run:DeviceDisconnect", "run:DeviceConnect"}), 30000);
-        QCOMPARE(f.core->CurrentDeviceName, QStringLiteral("Simulated Camera"));
+        QCOMPARE(f.core->CurrentDeviceName(), QStringLiteral("Simulated Camera"));
         QCOMPARE(f.session->cameraEntries(), QStringList{"Simulated Camera"});
     }
 };

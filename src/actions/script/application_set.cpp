@@ -1,5 +1,5 @@
 // The application objects as scripts see them: Application, Camera, File and Image acting on the
-// application core. The declaration texts are those the manual gives script authors.
+// script host. The declaration texts are those the manual gives script authors.
 
 #include "actions/script/import_sets.h"
 #include "actions/script/script_run.h"
@@ -31,7 +31,7 @@ void addApplication(pascal::ImportSet& set)
     set.addClass("TMyApplication", "TObject", [](void* object) { delete static_cast<TMyApplication*>(object); });
     set.addMethod("TMyApplication", "Constructor Create( aConfig : TSystemConfig)", [](HostCall& c) {
         const ScriptConfig* config = c.object<ScriptConfig>(0);
-        c.setResultObject(new TMyApplication(runOf(c).core(), config ? config->config : nullptr));
+        c.setResultObject(new TMyApplication(runOf(c).host(), config ? config->config : nullptr));
     });
     set.addMethod("TMyApplication", "Procedure close", [](HostCall& c) { c.self<TMyApplication>()->close(); });
     set.addMethod("TMyApplication", "Procedure SelectDevice( DeviceName : string)",

@@ -1,8 +1,8 @@
 #include "actions/script/interpreter.h"
 
 #include "actions/script/import_sets.h"
+#include "actions/script/script_host.h"
 #include "actions/script/script_run.h"
-#include "app/core/application_core.h"
 #include "pascal/engine.h"
 
 #include <QLoggingCategory>
@@ -49,8 +49,8 @@ QString pascalStringLiteral(const QString& value)
     return literal;
 }
 
-TInterpreter::TInterpreter(ApplicationCore& core)
-    : m_core(core)
+TInterpreter::TInterpreter(ScriptHost& host)
+    : m_host(host)
 { }
 
 TInterpreter::~TInterpreter() = default;
@@ -113,7 +113,7 @@ bool TInterpreter::prepareAndCompile(pascal::Engine& engine, ScriptRun& run)
         ctx.declareObject("Image", "TMyImage");
         ctx.declareVariable("DeviceName", "string");
         ctx.declareRoutine("procedure ShowMessage(Message: string);", [&run](pascal::HostCall& call) {
-            run.core().prompter().showMessage(Prompter::Icon::Information, fromScript(call.string(0)));
+            run.host().prompter().showMessage(Prompter::Icon::Information, fromScript(call.string(0)));
         });
     });
     m_messages.clear();
@@ -127,7 +127,7 @@ bool TInterpreter::prepareAndCompile(pascal::Engine& engine, ScriptRun& run)
 bool TInterpreter::Check()
 {
     // The engine goes before the run's objects, which it may still refer to.
-    ScriptRun run(m_core);
+    ScriptRun run(m_host);
     pascal::Engine engine;
     return prepareAndCompile(engine, run);
 }
@@ -135,13 +135,13 @@ bool TInterpreter::Check()
 TInterpreter::RunResult TInterpreter::Run()
 {
     m_errorText.clear();
-    ScriptRun run(m_core);
+    ScriptRun run(m_host);
     pascal::Engine engine;
     if (!prepareAndCompile(engine, run)) {
         qCDebug(lcScript) << "not run, the code does not compile:" << m_messages;
         return RunResult::CompileFailed;
     }
-    const std::string deviceName = m_core.CurrentDeviceName.toStdString();
+    const std::string deviceName = m_host.currentDeviceName().toStdString();
     engine.setExecuteHook([&run, &deviceName](pascal::ExecuteContext& ctx) {
         ctx.setString("DeviceName", deviceName);
         ctx.bindObject("Application", &run.application);
@@ -149,17 +149,17 @@ TInterpreter::RunResult TInterpreter::Run()
         ctx.bindObject("File", &run.file);
         ctx.bindObject("Image", &run.image);
     });
-    engine.setTimeLimit(timeLimitFor(m_core.config().Vars().GetValueByName(QStringLiteral("ScriptTimeout"))));
+    engine.setTimeLimit(timeLimitFor(m_host.scriptConfig().Vars().GetValueByName(QStringLiteral("ScriptTimeout"))));
     if (engine.execute())
         return RunResult::Done;
     m_errorText = QString::fromStdString(engine.errorText());
-    m_core.WriteLog(2, kRunErrorPrefix + m_errorText);
+    m_host.WriteLog(LogKind::Error, kRunErrorPrefix + m_errorText);
     return RunResult::RunFailed;
 }
 
-bool CheckScript(ApplicationCore& core, const QString& code, QStringList& messages)
+bool CheckScript(ScriptHost& host, const QString& code, QStringList& messages)
 {
-    TInterpreter interpreter(core);
+    TInterpreter interpreter(host);
     interpreter.SetScript(code);
     // The code is judged as it will run: a firing puts string literals in place of $DeviceName and
     // $Filename, which the compiler would otherwise read as a hexadecimal number followed by a stray

@@ -8,7 +8,7 @@
 
 namespace shutterhand {
 
-class ApplicationCore;
+class ScriptHost;
 namespace pascal {
 class Engine;
 }
@@ -25,7 +25,7 @@ public:
     // The limit of a run when the system variable ScriptTimeout holds no usable number.
     static constexpr int DefaultTimeoutSeconds = 60;
 
-    explicit TInterpreter(ApplicationCore& core);
+    explicit TInterpreter(ScriptHost& host);
     ~TInterpreter();
     TInterpreter(const TInterpreter&) = delete;
     TInterpreter& operator=(const TInterpreter&) = delete;
@@ -51,7 +51,7 @@ public:
 private:
     bool prepareAndCompile(pascal::Engine& engine, ScriptRun& run);
 
-    ApplicationCore& m_core;
+    ScriptHost& m_host;
     QString m_script;
     QStringList m_messages;
     QString m_errorText;
@@ -69,6 +69,6 @@ QString pascalStringLiteral(const QString& value);
 
 // Checks an action's code for the actions editor: true when it compiles, else the message lines. The code
 // is judged as a firing runs it, with $DeviceName and $Filename standing for string values.
-bool CheckScript(ApplicationCore& core, const QString& code, QStringList& messages);
+bool CheckScript(ScriptHost& host, const QString& code, QStringList& messages);
 
 }  // namespace shutterhand

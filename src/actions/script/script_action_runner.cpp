@@ -6,7 +6,7 @@ namespace shutterhand {
 
 void ScriptActionRunner::runAction(const ActionRun& run)
 {
-    TInterpreter interpreter(m_core);
+    TInterpreter interpreter(m_host);
     interpreter.SetScript(run.code);
     interpreter.SetVariable(QStringLiteral("DeviceName"), run.deviceName, true);
     interpreter.SetVariable(QStringLiteral("Filename"), run.lastSavedFileName, true);

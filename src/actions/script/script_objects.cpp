@@ -1,7 +1,7 @@
 #include "actions/script/script_objects.h"
 
 #include "actions/event_names.h"
-#include "app/core/application_core.h"
+#include "actions/script/script_host.h"
 #include "web/thumbnail.h"
 
 #include <QFile>
@@ -13,9 +13,9 @@ namespace {
 
 // A bare name means a file in the image store, as for Image.SaveToFile; a name with a folder part is
 // taken as it stands.
-QString storePath(const ApplicationCore& core, const QString& fileName)
+QString storePath(const ScriptHost& host, const QString& fileName)
 {
-    return fileName.contains(u'/') ? fileName : core.directory(QStringLiteral("Images")) + fileName;
+    return fileName.contains(u'/') ? fileName : host.directory(QStringLiteral("Images")) + fileName;
 }
 
 // Removes one file (or a link, dangling or not); a name with nothing behind it is no error.
@@ -35,33 +35,33 @@ FileResult removeIfPresent(const QString& path)
 
 }  // namespace
 
-TMyApplication::TMyApplication(ApplicationCore& core, std::shared_ptr<TSystemConfig> config)
-    : m_core(core)
+TMyApplication::TMyApplication(ScriptHost& host, std::shared_ptr<TSystemConfig> config)
+    : m_host(host)
     , m_config(std::move(config))
 { }
 
-void TMyApplication::close() { m_core.SetCloseAfterAction(true); }
+void TMyApplication::close() { m_host.SetCloseAfterAction(true); }
 
-void TMyApplication::SelectDevice(const QString& deviceName) { m_core.SelectDeviceByName(deviceName); }
+void TMyApplication::SelectDevice(const QString& deviceName) { m_host.SelectDeviceByName(deviceName); }
 
 void TMyApplication::StartApp(const QString& appName, const QString& parameter)
 {
-    m_core.ShellOpen(appName, parameter);
+    m_host.ShellOpen(appName, parameter);
 }
 
-void TMyApplication::ShowCameraInfo() { m_core.ShowCameraInfo(); }
+void TMyApplication::ShowCameraInfo() { m_host.ShowCameraInfo(); }
 
-void TMyApplication::ShowInfo() { m_core.ShowInfo(); }
+void TMyApplication::ShowInfo() { m_host.ShowInfo(); }
 
-void TMyApplication::TakePicture() { m_core.TriggerPicture(); }
+void TMyApplication::TakePicture() { m_host.TriggerPicture(); }
 
-FileResult TMyCamera::DeleteItems() { return m_core.DeleteCameraItems(); }
+FileResult TMyCamera::DeleteItems() { return m_host.DeleteCameraItems(); }
 
 FileResult TMyFile::Delete(const QString& fileName)
 {
     if (fileName.isEmpty())
         return FileResult::success();  // names no file, so there is nothing to delete
-    const QString target = storePath(m_core, fileName);
+    const QString target = storePath(m_host, fileName);
     if (const FileResult removed = removeIfPresent(target); !removed.ok())
         return removed;
     // The gallery shows a thumbnail only beside its picture; one left behind would be an orphan.
@@ -73,39 +73,39 @@ FileResult TMyFile::Delete(const QString& fileName)
 
 FileResult TMyImage::SaveToFile(ImageSaveType saveType, const QString& fileName)
 {
-    m_core.FireEvent(events::SaveImage);
+    m_host.FireEvent(events::SaveImage);
     switch (saveType) {
     case ImageSaveType::STAuto: {
         // The name is taken after SaveImage's action, which may have saved pictures of its own.
-        const QString name = QString::number(m_core.PictureCounter) + QStringLiteral("_Image.jpg");
-        const FileResult saved = m_core.SaveCurrentImage(name);
+        const QString name = QString::number(m_host.pictureCounter()) + QStringLiteral("_Image.jpg");
+        const FileResult saved = m_host.SaveCurrentImage(name);
         if (saved.ok())
-            m_core.IncPictureCounter();
+            m_host.IncPictureCounter();
         return saved;
     }
     case ImageSaveType::STFilename:
-        return m_core.SaveCurrentImage(fileName);
+        return m_host.SaveCurrentImage(fileName);
     case ImageSaveType::STDialog:
-        return m_core.SaveCurrentImage(QString());
+        return m_host.SaveCurrentImage(QString());
     }
     return FileResult::failure(QStringLiteral("Unbekannte Art des Speicherns: %1").arg(static_cast<int>(saveType)));
 }
 
-void TMyImage::ToClipboard() { m_core.CopyImageToClipboard(); }
+void TMyImage::ToClipboard() { m_host.CopyImageToClipboard(); }
 
-void TMyImage::Clear() { m_core.ClearImage(); }
+void TMyImage::Clear() { m_host.ClearImage(); }
 
-int TMyImage::Count() const { return m_core.PictureCounter; }
+int TMyImage::Count() const { return m_host.pictureCounter(); }
 
 int TMyImage::Width() const
 {
-    const QSize size = m_core.shownImageSize();
+    const QSize size = m_host.shownImageSize();
     return size.isValid() ? size.width() : 0;
 }
 
 int TMyImage::Height() const
 {
-    const QSize size = m_core.shownImageSize();
+    const QSize size = m_host.shownImageSize();
     return size.isValid() ? size.height() : 0;
 }
 

@@ -9,7 +9,7 @@
 
 namespace shutterhand {
 
-class ApplicationCore;
+class ScriptHost;
 
 // How Image.SaveToFile names the picture; the numbers are those of the script type TImageSaveType.
 enum class ImageSaveType { STAuto = 0, STFilename = 1, STDialog = 2 };
@@ -18,7 +18,7 @@ enum class ImageSaveType { STAuto = 0, STFilename = 1, STDialog = 2 };
 class TMyApplication {
 public:
     // `config` may be null (a script that passes nil to the constructor); Config then gives nil.
-    TMyApplication(ApplicationCore& core, std::shared_ptr<TSystemConfig> config);
+    TMyApplication(ScriptHost& host, std::shared_ptr<TSystemConfig> config);
 
     // The main window closes as soon as the running action has ended.
     void close();
@@ -35,42 +35,42 @@ public:
     const std::shared_ptr<TSystemConfig>& Config() const { return m_config; }
 
 private:
-    ApplicationCore& m_core;
+    ScriptHost& m_host;
     std::shared_ptr<TSystemConfig> m_config;
 };
 
 // The object behind the script's Camera.
 class TMyCamera {
 public:
-    explicit TMyCamera(ApplicationCore& core)
-        : m_core(core)
+    explicit TMyCamera(ScriptHost& host)
+        : m_host(host)
     { }
     // Deletes all pictures on the connected camera; fails without one.
     FileResult DeleteItems();
 
 private:
-    ApplicationCore& m_core;
+    ScriptHost& m_host;
 };
 
 // The object behind the script's File.
 class TMyFile {
 public:
-    explicit TMyFile(ApplicationCore& core)
-        : m_core(core)
+    explicit TMyFile(ScriptHost& host)
+        : m_host(host)
     { }
     // Deletes a file and the thumbnail beside it. A bare name means a file in the Images folder. A file
     // that is not there is no error; one that cannot be deleted (or a folder) is.
     FileResult Delete(const QString& fileName);
 
 private:
-    ApplicationCore& m_core;
+    ScriptHost& m_host;
 };
 
 // The object behind the script's Image: the picture shown in the main window.
 class TMyImage {
 public:
-    explicit TMyImage(ApplicationCore& core)
-        : m_core(core)
+    explicit TMyImage(ScriptHost& host)
+        : m_host(host)
     { }
     // Raises SaveImage, then stores the shown picture (see ImageSaveType); a cancelled dialog is no error.
     FileResult SaveToFile(ImageSaveType saveType, const QString& fileName);
@@ -85,7 +85,7 @@ public:
     int Height() const;
 
 private:
-    ApplicationCore& m_core;
+    ScriptHost& m_host;
 };
 
 }  // namespace shutterhand

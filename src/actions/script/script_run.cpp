@@ -1,6 +1,6 @@
 #include "actions/script/script_run.h"
 
-#include "app/core/application_core.h"
+#include "actions/script/script_host.h"
 
 namespace shutterhand {
 
@@ -18,7 +18,7 @@ Handle* cachedHandle(std::unordered_map<const void*, std::unique_ptr<Handle>>& c
     return handle.get();
 }
 
-// The live configuration belongs to the core and outlives every run; the run only borrows it.
+// The live configuration belongs to the host and outlives every run; the run only borrows it.
 std::shared_ptr<TSystemConfig> borrowed(TSystemConfig& config)
 {
     return std::shared_ptr<TSystemConfig>(std::shared_ptr<void>(), &config);
@@ -26,12 +26,12 @@ std::shared_ptr<TSystemConfig> borrowed(TSystemConfig& config)
 
 }  // namespace
 
-ScriptRun::ScriptRun(ApplicationCore& core)
-    : application(core, borrowed(core.config()))
-    , camera(core)
-    , file(core)
-    , image(core)
-    , m_core(core)
+ScriptRun::ScriptRun(ScriptHost& host)
+    : application(host, borrowed(host.scriptConfig()))
+    , camera(host)
+    , file(host)
+    , image(host)
+    , m_host(host)
 { }
 
 ScriptConfig* ScriptRun::handleFor(const std::shared_ptr<TSystemConfig>& config)

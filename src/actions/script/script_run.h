@@ -11,7 +11,7 @@
 
 namespace shutterhand {
 
-class ApplicationCore;
+class ScriptHost;
 
 // What a script holds when it holds a configuration object. Scripts never point at a configuration part
 // directly: each of these shares it, so that replacing Vars or Directorys, or freeing any of these,
@@ -26,16 +26,16 @@ struct ScriptDirectorys {
     std::shared_ptr<TDirectoryList> directorys;
 };
 
-// Everything one check or run of a script uses besides the engine: the application core, the four
+// Everything one check or run of a script uses besides the engine: the script host, the four
 // global objects, and the handles given out for configuration objects the script reaches through a
 // property. The engine reaches it through its user data; it must outlive the engine.
 class ScriptRun {
 public:
-    explicit ScriptRun(ApplicationCore& core);
+    explicit ScriptRun(ScriptHost& host);
     ScriptRun(const ScriptRun&) = delete;
     ScriptRun& operator=(const ScriptRun&) = delete;
 
-    ApplicationCore& core() { return m_core; }
+    ScriptHost& host() { return m_host; }
 
     // One handle per configuration object for the whole run, owned by the run (the script's Free leaves
     // it alone), so that reading a property in a loop does not pile up objects.
@@ -49,7 +49,7 @@ public:
     TMyImage image;
 
 private:
-    ApplicationCore& m_core;
+    ScriptHost& m_host;
     std::unordered_map<const void*, std::unique_ptr<ScriptConfig>> m_configs;
     std::unordered_map<const void*, std::unique_ptr<ScriptVars>> m_vars;
     std::unordered_map<const void*, std::unique_ptr<ScriptDirectorys>> m_directorys;

@@ -78,10 +78,10 @@ bool ApplicationCore::start(MainView& view)
     loadLanguageAtStart();          // 10
     FireEvent(events::ConfigLoad);  // 11
     view.placeWindow();             // 12
-    SeriesMode = false;             // 13
-    PictureRequested = false;
+    // Step 13: the series is off and no action has asked to close; the camera session starts with no
+    // release asked for and the picture counter at 1.
+    m_series.SetSeriesMode(false);
     m_closeAfterAction = false;
-    PictureCounter = 1;
     if (m_camera) {
         m_camera->RefreshDeviceList();     // 14
         m_camera->RegisterDeviceEvents();  // 15
@@ -155,28 +155,34 @@ bool ApplicationCore::isCurrentLanguage(const LanguageChoice& choice) const
         == 0;
 }
 
-void ApplicationCore::SelectLanguage(const LanguageChoice& choice)
+bool ApplicationCore::SelectLanguage(const LanguageChoice& choice)
 {
-    if (isCurrentLanguage(choice))
-        return;
     // Read the file first: a language that cannot be loaded must not become the saved default.
     TLangControl table;
     if (!table.LoadFromFile(choice.path)) {
         m_prompter.showMessage(Prompter::Icon::Error,
                                QStringLiteral("Sprachdatei: \n%1\nkann nicht gelesen werden.").arg(choice.path));
-        return;
+        return false;
     }
+    const QString previous = m_config->Vars().GetValueByName(QStringLiteral("DefaultLang"));
     m_config->Vars().SetValueByName(QStringLiteral("DefaultLang"), choice.code);
-    reportSave(SaveSystemVars());
+    if (!reportSave(SaveSystemVars())) {
+        // The switch stops here; the setting in memory keeps the language the window still shows, so
+        // that the next save of another setting does not store a choice that never took effect.
+        m_config->Vars().SetValueByName(QStringLiteral("DefaultLang"), previous);
+        return false;
+    }
     m_lang = table;
     if (m_view)
         m_view->applyLanguage();
-    emit languageChanged();
+    if (m_camera)
+        m_camera->applyLanguage();
+    return true;
 }
 
-void ApplicationCore::WriteLog(int kind, const QString& message)
+void ApplicationCore::WriteLog(LogKind kind, const QString& message)
 {
-    if (!m_log.isOpen() && kind == 2)
+    if (!m_log.isOpen() && kind == LogKind::Error)
         ToggleLogWindow();
     if (const LogEntry* entry = m_log.add(kind, message))
         emit logEntryAdded(*entry);
@@ -197,7 +203,7 @@ void ApplicationCore::ToggleLogWindow()
 
 void ApplicationCore::ShowInfoPanel(const QString& text, const QString& action)
 {
-    InfoAction = action;
+    m_infoAction = action;
     m_infoText = text;
     m_infoVisible = true;
     emit infoPanelChanged();
@@ -213,7 +219,7 @@ void ApplicationCore::HideInfoPanel()
 void ApplicationCore::CloseInfoPanel()
 {
     HideInfoPanel();
-    InfoAction.clear();
+    m_infoAction.clear();
 }
 
 void ApplicationCore::setDeleteImagesChecked(bool checked)
@@ -291,7 +297,7 @@ void ApplicationCore::ShellOpen(const QString& file, const QString& parameters)
 void ApplicationCore::PollTick()
 {
     m_pollTimer.setInterval(5000);
-    if (FirstTick && isTrueValue(m_config->Vars().GetValueByName(QStringLiteral("StartWebserverOnStartup"))))
+    if (m_firstTick && isTrueValue(m_config->Vars().GetValueByName(QStringLiteral("StartWebserverOnStartup"))))
         ToggleWebserver();
     m_pollTimer.stop();
 
@@ -304,7 +310,7 @@ void ApplicationCore::PollTick()
     m_pollMarks = marks;
     emit pollMarksChanged(m_pollMarks);
 
-    FirstTick = false;
+    m_firstTick = false;
     if (!m_shutDown)
         m_pollTimer.start();
 }
@@ -387,10 +393,28 @@ void ApplicationCore::ShowInfo()
 
 QSize ApplicationCore::shownImageSize() const { return m_camera ? m_camera->shownPictureSize() : QSize(); }
 
-void ApplicationCore::AddSeriesPicture(const QString& fileName)
+void ApplicationCore::IncPictureCounter()
 {
-    if (QFileInfo(fileName).isFile())
-        SeriesFiles.append(fileName);
+    if (m_camera)
+        m_camera->IncPictureCounter();
+}
+
+QString ApplicationCore::CurrentDeviceName() const { return m_camera ? m_camera->CurrentDeviceName() : QString(); }
+
+QString ApplicationCore::LastSavedFileName() const { return m_camera ? m_camera->LastSavedFileName() : QString(); }
+
+uint16_t ApplicationCore::PictureCounter() const { return m_camera ? m_camera->PictureCounter() : uint16_t(1); }
+
+bool ApplicationCore::PictureRequested() const { return m_camera && m_camera->PictureRequested(); }
+
+bool ApplicationCore::PicturePending() const { return m_camera && m_camera->PicturePending(); }
+
+CameraView* ApplicationCore::cameraView() { return m_view; }
+
+void ApplicationCore::pushNewPicture(const QString& file)
+{
+    if (m_ftpPush && m_picturePush)
+        m_picturePush->pushPicture(file);
 }
 
 void ApplicationCore::closeMainWindow()

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "actions/event_dispatcher.h"
-#include "app/core/camera_service.h"
+#include "actions/script/script_host.h"
 #include "app/core/lang_table.h"
 #include "app/core/log_book.h"
 #include "app/core/main_view.h"
 #include "app/core/poll_marks.h"
+#include "camera/camera_service.h"
+#include "camera/camera_session_host.h"
 #include "common/atomic_file.h"
 #include "common/prompter.h"
 #include "config/system_config.h"
+#include "series/series_state.h"
 
 #include <QObject>
 #include <QStringList>
@@ -20,10 +23,11 @@
 
 namespace shutterhand {
 
-// The application core: owns what the main window owns (configuration, language table, log, the state
-// of the camera session and of a series) and offers the operations that every other part calls.
+// The application core: owns what the main window owns (configuration, language table, log, the series
+// state, the link to the camera session) and offers the operations that every other part calls. The
+// subsystems reach it through host interfaces of their own (event dispatch, camera session, scripts).
 // The main window presents it; tests and the command-line tool drive it without widgets.
-class ApplicationCore : public QObject, public DispatchHost {
+class ApplicationCore : public QObject, public DispatchHost, public CameraSessionHost, public ScriptHost {
     Q_OBJECT
 
 public:
@@ -42,26 +46,29 @@ public:
     // --- configuration
     TSystemConfig& config() { return *m_config; }
     const TSystemConfig& config() const { return *m_config; }
-    QString directory(const QString& name) const;
+    QString directory(const QString& name) const override;
     // Writes var.dat and raises ConfigSave; on failure nothing is raised and the error is returned.
     FileResult SaveSystemVars();
 
     // --- language
-    QString GetLangText(int32_t id) const { return m_lang.GetText(id); }
+    QString GetLangText(int32_t id) const override { return m_lang.GetText(id); }
     const TLangControl& langControl() const { return m_lang; }
     QList<LanguageChoice> languageChoices() const;
+    // Whether the choice is the language of DefaultLang (the check mark of its menu entry at start).
     bool isCurrentLanguage(const LanguageChoice& choice) const;
     // Switches to another language: saves DefaultLang, reloads the table, relabels the main window.
-    void SelectLanguage(const LanguageChoice& choice);
+    // False, with the user told why, when the file cannot be read or the setting cannot be saved; the
+    // language then stays as it was.
+    bool SelectLanguage(const LanguageChoice& choice);
 
     // --- log window
-    void WriteLog(int kind, const QString& message) override;
+    void WriteLog(LogKind kind, const QString& message) override;
     // The menu entry "Logfenster" (and the window's own close box).
     void ToggleLogWindow();
     const LogBook& logBook() const { return m_log; }
 
     // --- events
-    void FireEvent(const QString& eventVariable) { m_dispatcher.FireEvent(eventVariable); }
+    void FireEvent(const QString& eventVariable) override { m_dispatcher.FireEvent(eventVariable); }
     EventDispatcher& dispatcher() { return m_dispatcher; }
     void setActionRunner(ActionRunner* runner) { m_runner = runner; }
 
@@ -72,51 +79,49 @@ public:
     PicturePush* picturePush() const { return m_picturePush; }
     MainView* view() const { return m_view; }
     // The hourglass cursor on or off; calls nest.
-    void setWaitCursor(bool on);
+    void setWaitCursor(bool on) override;
     void RefreshDeviceList();
-    void SelectDeviceByName(const QString& name);
+    void SelectDeviceByName(const QString& name) override;
     // Releases the shutter when a connected camera can take pictures; does nothing otherwise.
-    void TriggerPicture();
+    void TriggerPicture() override;
     // Deletes the pictures on the camera; fails without a connected camera.
-    FileResult DeleteCameraItems();
+    FileResult DeleteCameraItems() override;
     // Stores the shown picture; a bare name goes into the image store, an empty one asks the user.
-    FileResult SaveCurrentImage(const QString& fileName);
+    FileResult SaveCurrentImage(const QString& fileName) override;
     // The number of the next automatically named picture goes up by one (65535 is followed by 0).
-    void IncPictureCounter() { ++PictureCounter; }
+    void IncPictureCounter() override;
     // Puts the shown picture on the clipboard; false when there is none or no clipboard.
-    bool CopyImageToClipboard();
+    bool CopyImageToClipboard() override;
     void ClearImageStore();
     // Shows the placeholder picture in place of the picture.
-    void ClearImage();
+    void ClearImage() override;
     // The camera properties dialog ("Kamerainfos").
-    void ShowCameraInfo();
+    void ShowCameraInfo() override;
     // The about dialog ("Info über..."), through the callback the main window gives; nothing without one.
-    void ShowInfo();
+    void ShowInfo() override;
     void setAboutDialog(std::function<void()> open) { m_openAbout = std::move(open); }
     // The shown picture's size; empty without a picture.
-    QSize shownImageSize() const;
+    QSize shownImageSize() const override;
 
-    // --- series hooks
-    void SetSeriesFileName(const QString& fileName) { SeriesFileName = fileName; }
-    // Adds the file to the series list only when it exists.
-    void AddSeriesPicture(const QString& fileName);
-    void ClearSeriesFiles() { SeriesFiles.clear(); }
-    QStringList& GetSeriesFiles() { return SeriesFiles; }
+    // --- the camera session's state, as the session keeps it (neutral values without a camera)
+    QString CurrentDeviceName() const;
+    QString LastSavedFileName() const;
+    uint16_t PictureCounter() const;
+    bool PictureRequested() const;
+    bool PicturePending() const;
 
-    // --- state shared by the parts
-    QString CurrentDeviceName;
-    QString LastSavedFileName;
-    QStringList SeriesFiles;
-    bool SeriesMode = false;
-    QString SeriesFileName;
-    bool PictureRequested = false;
-    bool PicturePending = false;
-    uint16_t PictureCounter = 1;
-    bool FirstTick = true;
-    QString InfoAction;
+    // --- the series and its hooks
+    SeriesState& series() { return m_series; }
+    const SeriesState& series() const { return m_series; }
+    void SetSeriesFileName(const QString& fileName) { m_series.SetSeriesFileName(fileName); }
+    void AddSeriesPicture(const QString& fileName) override { m_series.AddSeriesPicture(fileName); }
+    void ClearSeriesFiles() { m_series.ClearSeriesFiles(); }
+    QStringList& GetSeriesFiles() { return m_series.GetSeriesFiles(); }
 
     bool CloseAfterAction() const { return m_closeAfterAction; }
-    void SetCloseAfterAction(bool close) { m_closeAfterAction = close; }
+    void SetCloseAfterAction(bool close) override { m_closeAfterAction = close; }
+    // Whether the poll timer's first tick is still to come.
+    bool isFirstTick() const { return m_firstTick; }
 
     // --- info panel
     void ShowInfoPanel(const QString& text, const QString& action);
@@ -125,10 +130,11 @@ public:
     void CloseInfoPanel();
     bool infoPanelVisible() const { return m_infoVisible; }
     QString infoText() const { return m_infoText; }
+    // What a click on the info panel does; empty for nothing.
+    QString infoAction() const { return m_infoAction; }
 
     // --- menu entries
     void ToggleDeleteImages();
-    bool deleteImagesChecked() const { return m_deleteImages; }
     void ToggleFtpPush();
     bool ftpPushChecked() const { return m_ftpPush; }
     void ToggleWebserver();
@@ -139,22 +145,34 @@ public:
     // The desktop's "open" of a file with parameters: a program (a path, or a bare name found on the
     // search path) is started with the parameters split as a shell would split them; anything else goes
     // to its default application. Not checked.
-    void ShellOpen(const QString& file, const QString& parameters);
+    void ShellOpen(const QString& file, const QString& parameters) override;
 
     // --- poll timer
     QTimer& pollTimer() { return m_pollTimer; }
     const PollMarks& pollMarks() const { return m_pollMarks; }
     void PollTick();
 
-    Prompter& prompter() { return m_prompter; }
+    Prompter& prompter() override { return m_prompter; }
 
     // DispatchHost
     const TSystemConfig& dispatchConfig() const override { return *m_config; }
-    QString currentDeviceName() const override { return CurrentDeviceName; }
-    QString lastSavedFileName() const override { return LastSavedFileName; }
+    QString currentDeviceName() const override { return CurrentDeviceName(); }
+    QString lastSavedFileName() const override { return LastSavedFileName(); }
     ActionRunner* actionRunner() override { return m_runner; }
     bool closeAfterAction() const override { return m_closeAfterAction; }
     void closeMainWindow() override;
+
+    // CameraSessionHost
+    const TSystemConfig& sessionConfig() const override { return *m_config; }
+    CameraView* cameraView() override;
+    bool deleteImagesChecked() const override { return m_deleteImages; }
+    void pushNewPicture(const QString& file) override;
+    bool seriesMode() const override { return m_series.SeriesMode(); }
+    QString seriesFileName() const override { return m_series.SeriesFileName(); }
+
+    // ScriptHost
+    TSystemConfig& scriptConfig() override { return *m_config; }
+    uint16_t pictureCounter() const override { return PictureCounter(); }
 
 signals:
     void logWindowOpened();
@@ -165,7 +183,6 @@ signals:
     void webserverCheckedChanged(bool checked);
     void infoPanelChanged();
     void pollMarksChanged(const shutterhand::PollMarks& marks);
-    void languageChanged();
 
 private:
     void setDeleteImagesChecked(bool checked);
@@ -186,12 +203,15 @@ private:
     WebServerControl* m_webServerControl = nullptr;
     CameraService* m_camera = nullptr;
     PicturePush* m_picturePush = nullptr;
+    SeriesState m_series;
     std::function<void()> m_openAbout;
 
     QTimer m_pollTimer;
     PollMarks m_pollMarks;
 
     bool m_closeAfterAction = false;
+    bool m_firstTick = true;
+    QString m_infoAction;
     bool m_deleteImages = false;
     bool m_ftpPush = false;
     bool m_webserver = false;

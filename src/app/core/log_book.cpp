@@ -23,7 +23,7 @@ void LogBook::close()
     m_entries.clear();
 }
 
-const LogEntry* LogBook::add(int kind, const QString& message)
+const LogEntry* LogBook::add(LogKind kind, const QString& message)
 {
     if (!m_open)
         return nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/log_kind.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -8,7 +10,7 @@ namespace shutterhand {
 
 // One line of the log window.
 struct LogEntry {
-    int kind = 0;  // 0 grey note, 1 navy, 2 red error
+    LogKind kind = LogKind::Note;
     QString message;
     QDateTime time;
     // What the window shows: date and time, three blanks, the message.
@@ -28,7 +30,7 @@ public:
     void open();
     void close();
     // Appends when open; returns the new entry, or nothing when the window is closed.
-    const LogEntry* add(int kind, const QString& message);
+    const LogEntry* add(LogKind kind, const QString& message);
 
 private:
     bool m_open = false;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/core/camera_service.h"
+#include "camera/camera_service.h"
+#include "camera/camera_view.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,29 +9,18 @@
 
 namespace shutterhand {
 
-// The main window's share of start-up and of the operations that change what it shows. The core calls
-// these in the order the start-up prescribes; tests record them.
-class MainView {
+// The main window's share of start-up and of the operations that change what it shows, the camera's
+// controls and the picture among them. The core calls these in the order the start-up prescribes; tests
+// record them.
+class MainView : public CameraView {
 public:
-    virtual ~MainView() = default;
     virtual void placeWindow() = 0;        // at the right edge of the screen, 10 pixels from the top
     virtual void buildLanguageMenu() = 0;  // the "Sprachen" submenu
     virtual void applyLanguage() = 0;      // every caption of the main window from the language table
     virtual void closeMainWindow() = 0;    // ends the program once the running handler has returned
     virtual void setWaitCursor(bool on) = 0;
 
-    // --- the camera session and the picture; a view without these controls ignores them
-    // The camera list: its entries, the selected one (-1: none) and whether it can be used.
-    virtual void showCameraList(const QStringList& /*entries*/, int /*current*/, bool /*enabled*/) { }
-    // "Auslösen", "Kamerainfos" and "Serienaufnahme...".
-    virtual void setCameraControls(bool /*release*/, bool /*info*/, bool /*series*/) { }
-    virtual void showStatus(const QString& /*text*/) { }
-    // Shows the picture file in the picture frame; an empty name shows the built-in placeholder.
-    virtual void showPicture(const QString& /*file*/) { }
-    // The EXIF overlay's text (lines separated by CR LF) and whether it is shown.
-    virtual void showExifOverlay(const QString& /*text*/, bool /*visible*/) { }
-    // The context menu entry "Bild speichern unter...".
-    virtual void setSaveAsEnabled(bool /*enabled*/) { }
+    // --- the picture
     // Puts the picture file on the clipboard as a bitmap; false when there is no clipboard.
     virtual bool copyPictureToClipboard(const QString& /*file*/) { return false; }
     // The camera properties dialog, modal.

@@ -8,18 +8,17 @@
 
 namespace shutterhand {
 
-QColor logLineColour(int kind)
+QColor logLineColour(LogKind kind)
 {
     switch (kind) {
-    case 0:
+    case LogKind::Note:
         return QColor(128, 128, 128);
-    case 1:
+    case LogKind::Notice:
         return QColor(0, 0, 128);
-    case 2:
+    case LogKind::Error:
         return QColor(255, 0, 0);
-    default:
-        return {};
     }
+    return {};
 }
 
 TFormLogfenster::TFormLogfenster(const QString& title, QWidget* parent)

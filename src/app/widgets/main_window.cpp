@@ -241,7 +241,7 @@ void MainWindow::closeLogWindow()
 void MainWindow::showInfoPanel()
 {
     m_infoLabel->setText(m_core.infoText());
-    m_infoLabel->setCursor(m_core.InfoAction.trimmed().isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    m_infoLabel->setCursor(m_core.infoAction().trimmed().isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
     m_infoPanel->setVisible(m_core.infoPanelVisible());
 }
 

@@ -19,11 +19,11 @@ void MainWindow::connectCameraControls()
 {
     connect(m_cameraList, &QComboBox::activated, this, [this](int index) {
         if (CameraService* camera = m_core.cameraService())
-            camera->ComboBox1Change(index);
+            camera->chooseCamera(index);
     });
     connect(m_release, &QPushButton::clicked, this, [this] {
         if (CameraService* camera = m_core.cameraService())
-            camera->BitBtn1Click();
+            camera->releaseShutter();
     });
     connect(m_cameraInfo, &QPushButton::clicked, this, [this] { m_core.ShowCameraInfo(); });
     connect(m_actClearStore, &QAction::triggered, this, [this] {

@@ -146,13 +146,20 @@ void MainWindow::buildLanguageMenu()
 
 void MainWindow::onLanguageChosen(QAction* action)
 {
+    // The click has already toggled the check mark: an entry that is unchecked now was the checked one,
+    // the language shown, and choosing it again does nothing.
+    if (!action->isChecked()) {
+        action->setChecked(true);
+        return;
+    }
     const LanguageChoice choice{action->property(kLanguageCodeProperty).toString(), action->text(),
                                 action->property(kLanguagePathProperty).toString()};
-    m_core.SelectLanguage(choice);
-    // The check marks follow the saved choice, whatever the click did to them.
+    if (!m_core.SelectLanguage(choice)) {
+        action->setChecked(false);  // the language stays as it was, and so does its check mark
+        return;
+    }
     for (QAction* entry : m_menuLanguages->actions())
-        entry->setChecked(
-            m_core.isCurrentLanguage({entry->property(kLanguageCodeProperty).toString(), QString(), QString()}));
+        entry->setChecked(entry == action);
 }
 
 void MainWindow::applyLanguage()

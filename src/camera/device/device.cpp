@@ -186,12 +186,6 @@ void Device::RefreshProperties()
     post(RefreshPropertiesCommand{track(PendingKind::Properties, {}, m_timings.commandMs)});
 }
 
-void Device::finishItemEvent(const QString& itemId)
-{
-    if (const auto item = GetItem(itemId))
-        item->discardStaging();
-}
-
 void Device::onCommandFinished(const CommandOutcome& outcome)
 {
     const auto found = m_pending.find(outcome.ticket);
@@ -224,7 +218,7 @@ void Device::onItemCreated(const CreatedItem& created)
     }
     if (!replaced)
         m_items.append(item);
-    emit itemCreated(item->ItemID());
+    emit itemCreated(item);
 }
 
 void Device::onLost(const DeviceError& error)

@@ -52,15 +52,14 @@ public:
     void RemoveAllItems();
     // Asks the camera for fresh property values; propertiesChanged() follows when they have come.
     void RefreshProperties();
-    // Frees the copy of an item once its item-created event has been handled.
-    void finishItemEvent(const QString& itemId);
 
     bool isLost() const { return m_lost; }
 
 signals:
     void commandFinished(const QString& commandId, const QString& error);
     void itemsRemoved(const QString& error);
-    void itemCreated(const QString& itemId);
+    // A new picture on the camera, already copied off it for the transfer.
+    void itemCreated(const std::shared_ptr<shutterhand::DeviceItem>& item);
     void treeUpdated();
     void propertiesChanged();
     // The connection is gone: unplugged, switched off, or the camera stopped answering.

@@ -3,6 +3,7 @@
 #include "camera/device/device_types.h"
 #include "common/atomic_file.h"
 
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -67,4 +68,8 @@ private:
     QString m_stagingError;
 };
 
+using DeviceItemPtr = std::shared_ptr<DeviceItem>;
+
 }  // namespace shutterhand
+
+Q_DECLARE_METATYPE(shutterhand::DeviceItemPtr)

@@ -1,6 +1,5 @@
 #include "camera/device/device_manager.h"
 
-#include "camera/device/device_ids.h"
 #include "camera/device/worker_park.h"
 
 #include <QEventLoop>
@@ -47,17 +46,13 @@ void DeviceManager::Connect(const DeviceServiceSettings& settings)
 void DeviceManager::Disconnect()
 {
     m_connected = false;
-    m_registered.clear();
+    m_registered = 0;
 }
 
-void DeviceManager::RegisterEvent(const QString& eventId, const QString& deviceId)
+void DeviceManager::RegisterEvent(DeviceEvent event)
 {
-    if (!m_connected)
-        return;
-    // Every caller of the program registers for all devices; a single device's registration would
-    // need the ID kept beside the event, which nothing asks for.
-    Q_UNUSED(deviceId)
-    m_registered.insert(eventId);
+    if (m_connected)
+        m_registered |= bitOf(event);
 }
 
 QList<DeviceInfo> DeviceManager::DeviceInfos()
@@ -125,17 +120,24 @@ void DeviceManager::watch(const std::shared_ptr<Device>& device, DeviceBackend* 
     backend->setConnected(id, true);
     // Device signals are taken up through the event loop, so that whoever handles the event may drop
     // the device without pulling it from under its own signal.
-    const QPointer<Device> guarded(raw);
     connect(
         raw, &Device::itemCreated, this,
-        [this, id, guarded](const QString& itemId) {
-            deliver(wia::EventItemCreated, id, itemId);
-            if (guarded)
-                guarded->finishItemEvent(itemId);
+        [this, id](const DeviceItemPtr& item) {
+            if (delivers(DeviceEvent::ItemCreated)) {
+                qCDebug(lcDeviceManager) << "item created" << id << item->ItemID();
+                emit itemCreated(id, item);
+            }
+            // The copy made for the transfer is not needed once the event has been handled.
+            item->discardStaging();
         },
         Qt::QueuedConnection);
     connect(
-        raw, &Device::treeUpdated, this, [this, id] { deliver(wia::EventTreeUpdated, id); }, Qt::QueuedConnection);
+        raw, &Device::treeUpdated, this,
+        [this, id] {
+            if (delivers(DeviceEvent::TreeUpdated))
+                emit treeUpdated(id);
+        },
+        Qt::QueuedConnection);
     connect(
         raw, &Device::lost, this, [this, id] { deviceGone(id); }, Qt::QueuedConnection);
     const QPointer<DeviceBackend> owner(backend);
@@ -172,11 +174,13 @@ void DeviceManager::onDevicesChanged(DeviceBackend* backend, const QList<DeviceI
     const QStringList newIds = ids(devices);
     for (const QString& id : oldIds) {
         if (!newIds.contains(id))
-            deliver(wia::EventDeviceDisconnected, id);
+            announceDisconnected(id);
     }
     for (const QString& id : newIds) {
-        if (!oldIds.contains(id))
-            deliver(wia::EventDeviceConnected, id);
+        if (!oldIds.contains(id) && delivers(DeviceEvent::Connected)) {
+            qCDebug(lcDeviceManager) << "device connected" << id;
+            emit deviceConnected(id);
+        }
     }
 }
 
@@ -188,14 +192,15 @@ void DeviceManager::deviceGone(const QString& deviceId)
     QList<DeviceInfo>& list = m_lists[backend];
     list.removeIf([&](const DeviceInfo& info) { return info.DeviceID == deviceId; });
     backend->deviceLost(deviceId);
-    deliver(wia::EventDeviceDisconnected, deviceId);
+    announceDisconnected(deviceId);
 }
 
-void DeviceManager::deliver(const QString& eventId, const QString& deviceId, const QString& itemId)
+void DeviceManager::announceDisconnected(const QString& deviceId)
 {
-    qCDebug(lcDeviceManager) << "event" << eventId << deviceId << itemId;
-    if (m_connected && m_registered.contains(eventId))
-        emit OnEvent(eventId, deviceId, itemId);
+    if (!delivers(DeviceEvent::Disconnected))
+        return;
+    qCDebug(lcDeviceManager) << "device disconnected" << deviceId;
+    emit deviceDisconnected(deviceId);
 }
 
 int DeviceManager::runningWorkers() const { return m_park->running(); }

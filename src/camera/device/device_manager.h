@@ -31,8 +31,11 @@ using BackendFactory = std::function<std::vector<std::unique_ptr<DeviceBackend>>
 // The backends of the program: the simulated camera when asked for, and the camera library's cameras.
 std::vector<std::unique_ptr<DeviceBackend>> defaultBackends(const DeviceServiceSettings& settings);
 
+// The device events a program can register for.
+enum class DeviceEvent { Connected, Disconnected, ItemCreated, TreeUpdated };
+
 // The device manager: the list of attached devices, connecting to one of them, and the device events,
-// which it delivers as OnEvent on the UI thread to whoever registered them.
+// which it delivers as typed signals on the UI thread once they are registered.
 class DeviceManager : public QObject {
     Q_OBJECT
 
@@ -47,8 +50,8 @@ public:
     // Ends every event registration; the list of devices is kept up to date all the same.
     void Disconnect();
     bool isConnected() const { return m_connected; }
-    // Delivers the event (an ID of device_ids.h) of every device ("*") until the next Disconnect.
-    void RegisterEvent(const QString& eventId, const QString& deviceId = QStringLiteral("*"));
+    // Delivers the event of every device until the next Disconnect.
+    void RegisterEvent(DeviceEvent event);
 
     // The attached devices, in the order of the backends. The first call after start waits (running the
     // event loop, at most a few seconds) until every backend has looked for its devices once.
@@ -66,12 +69,19 @@ public:
     int runningWorkers() const;
 
 signals:
-    void OnEvent(const QString& eventId, const QString& deviceId, const QString& itemId);
+    void deviceConnected(const QString& deviceId);
+    // A device went away; a connected one was lost (unplugged, switched off, no answer).
+    void deviceDisconnected(const QString& deviceId);
+    // A new picture on the connected device `deviceId`, already copied off the camera.
+    void itemCreated(const QString& deviceId, const shutterhand::DeviceItemPtr& item);
+    void treeUpdated(const QString& deviceId);
 
 private:
     void onDevicesChanged(DeviceBackend* backend, const QList<DeviceInfo>& devices);
     void deviceGone(const QString& deviceId);
-    void deliver(const QString& eventId, const QString& deviceId, const QString& itemId = {});
+    void announceDisconnected(const QString& deviceId);
+    static unsigned bitOf(DeviceEvent event) { return 1u << static_cast<unsigned>(event); }
+    bool delivers(DeviceEvent event) const { return m_connected && (m_registered & bitOf(event)) != 0; }
     DeviceBackend* backendOf(const QString& deviceId) const;
     void watch(const std::shared_ptr<Device>& device, DeviceBackend* backend);
 
@@ -81,7 +91,7 @@ private:
     std::vector<std::unique_ptr<DeviceBackend>> m_backends;
     QMap<DeviceBackend*, QList<DeviceInfo>> m_lists;
     QSet<DeviceBackend*> m_scanned;
-    QSet<QString> m_registered;
+    unsigned m_registered = 0;                  // a bit per registered DeviceEvent
     QMap<QString, QPointer<Device>> m_devices;  // the connected devices by ID
     std::shared_ptr<WorkerPark> m_park;
     bool m_started = false;

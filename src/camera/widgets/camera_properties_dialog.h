@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/camera_service.h"
+#include "camera/camera_service.h"
 
 #include <QDialog>
 
