@@ -47,13 +47,13 @@ struct EditorFixture {
     test::ProgramFolder folder;
     test::ScriptedPrompter prompter;
     FakeCheck checker;
-    std::unique_ptr<TFormAktionen> editor;
+    std::unique_ptr<ActionsEditor> editor;
     TVarContainer vars;
     QStringList unreadable;
 
-    TFormAktionen& open()
+    ActionsEditor& open()
     {
-        editor = std::make_unique<TFormAktionen>(
+        editor = std::make_unique<ActionsEditor>(
             kLang, prompter, [this](const QString& code, QStringList& messages) { return checker(code, messages); });
         unreadable = editor->load(folder.filePath(QStringLiteral("Events")), vars);
         return *editor;
@@ -76,7 +76,7 @@ private slots:
         f.folder.writeFile("Events/notes.txt", "x");
         f.vars.SetValueByName(QStringLiteral("TakePicture"), QStringLiteral("a.evn"));
         f.vars.SetValueByName(QStringLiteral("ConfigLoad"), QStringLiteral("a.evn"));
-        TFormAktionen& editor = f.open();
+        ActionsEditor& editor = f.open();
 
         QCOMPARE(editor.list()->topLevelItemCount(), 3);
         QCOMPARE(editor.list()->topLevelItem(0)->text(0), QStringLiteral("Alpha"));
@@ -95,7 +95,7 @@ private slots:
     void emptyFolderGivesAnEmptyEditorThatStillChecks()
     {
         EditorFixture f;
-        TFormAktionen& editor = f.open();
+        ActionsEditor& editor = f.open();
         QCOMPARE(editor.list()->topLevelItemCount(), 0);
         QCOMPARE(editor.editor()->text(), QString());
         editor.check();
@@ -108,7 +108,7 @@ private slots:
         EditorFixture f;
         writeAction(f.folder, "a.evn", "A", "begin end.");
         writeAction(f.folder, "b.evn", "B", "begin end.");
-        TFormAktionen& editor = f.open();
+        ActionsEditor& editor = f.open();
         editor.editor()->setText(QStringLiteral("begin\n  x := 1;\nend."));
         editor.list()->setCurrentItem(editor.list()->topLevelItem(1));
         QCOMPARE(editor.editor()->text(), QStringLiteral("begin end."));
@@ -125,7 +125,7 @@ private slots:
     {
         EditorFixture f;
         writeAction(f.folder, "a.evn", "A", "begin\r\n  Foo;\r\nend.");
-        TFormAktionen& editor = f.open();
+        ActionsEditor& editor = f.open();
         editor.show();
         QMetaObject::invokeMethod(&editor, "accept");
         QVERIFY(editor.isVisible());
@@ -153,7 +153,7 @@ private slots:
         EditorFixture f;
         f.folder.writeFile("Events/hand.evn", "<xml>\n  <code>begin end.</code>\n  <name>Hand</name>\n</xml>\n");
         writeAction(f.folder, "b.evn", "B", "begin end.");
-        TFormAktionen& editor = f.open();
+        ActionsEditor& editor = f.open();
         QVERIFY(editor.SaveAll().isEmpty());
         const QByteArray hand = f.folder.readFile("Events/hand.evn");
         QVERIFY(
@@ -165,7 +165,7 @@ private slots:
     {
         EditorFixture f;
         writeAction(f.folder, "Bilder_sichern.evn", "alt", "begin end.");
-        TFormAktionen& editor = f.open();
+        ActionsEditor& editor = f.open();
         QVERIFY(editor.addNewAction(QStringLiteral("Bilder sichern"), QStringLiteral("Neu")));
         const QString expected = f.folder.filePath("Events/Bilder_sichern_2.evn");
         QVERIFY(QFile::exists(expected));
@@ -190,7 +190,7 @@ private slots:
     {
         QFETCH(QString, name);
         test::ProgramFolder folder;
-        QTEST(TFormAktionen::fileNameFor(folder.filePath("Events/"), name), "file");
+        QTEST(ActionsEditor::fileNameFor(folder.filePath("Events/"), name), "file");
     }
 };
 

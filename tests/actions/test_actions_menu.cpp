@@ -54,11 +54,11 @@ struct MenuFixture {
     }
 
     // Opens the editor from the menu; `work` runs while it is shown.
-    void openEditor(const std::function<void(TFormAktionen&)>& work)
+    void openEditor(const std::function<void(ActionsEditor&)>& work)
     {
         bool shown = false;
         QTimer::singleShot(0, [&] {
-            auto* editor = qobject_cast<TFormAktionen*>(QApplication::activeModalWidget());
+            auto* editor = qobject_cast<ActionsEditor*>(QApplication::activeModalWidget());
             QVERIFY(editor);
             shown = true;
             work(*editor);
@@ -88,7 +88,7 @@ struct MenuFixture {
     }
 };
 
-void selectByName(TFormAktionen& editor, const QString& name)
+void selectByName(ActionsEditor& editor, const QString& name)
 {
     for (int i = 0; i < editor.list()->topLevelItemCount(); ++i) {
         if (editor.list()->topLevelItem(i)->text(0) == name)
@@ -123,7 +123,7 @@ private slots:
         f.folder.writeFile("Events/kaputt.evn", "<xml><code>");
         const QByteArray kaputt = f.folder.readFile("Events/kaputt.evn");
 
-        f.openEditor([&](TFormAktionen& editor) {
+        f.openEditor([&](ActionsEditor& editor) {
             QCOMPARE(editor.list()->topLevelItemCount(), 3);
             // The code is judged as it runs: $DeviceName and $Filename are strings, and the columns of the
             // messages are those of the text in the editor.
@@ -162,14 +162,14 @@ private slots:
         f.writeAction("a.evn", "Alpha", "begin end.");
         f.writeAction("b.evn", "Beta", "begin end.");
         const QByteArray before = f.folder.readFile("Events/a.evn");
-        f.openEditor([](TFormAktionen& editor) {
+        f.openEditor([](ActionsEditor& editor) {
             editor.editor()->setText(QStringLiteral("begin ShowMessage('x'); end."));
             editor.reject();
         });
         QCOMPARE(f.folder.readFile("Events/a.evn"), before);
         QVERIFY(f.prompter.messages.isEmpty());
 
-        f.openEditor([&](TFormAktionen& editor) {
+        f.openEditor([&](ActionsEditor& editor) {
             // A folder now stands where an action file was: that file cannot be replaced.
             QVERIFY(QFile::remove(f.folder.filePath("Events/a.evn")));
             QVERIFY(QDir().mkpath(f.folder.filePath("Events/a.evn")));

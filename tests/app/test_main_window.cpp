@@ -61,10 +61,10 @@ private slots:
         QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(window.size(), QSize(433, 502));
         QCOMPARE(window.windowTitle(), QStringLiteral("Shutter Hand V1.0"));
-        QCOMPARE(f.child<QPushButton>("BitBtn1")->text(), QStringLiteral("Auslösen"));
-        QVERIFY(!f.child<QPushButton>("BitBtn1")->isEnabled());
-        QVERIFY(!f.child<QPushButton>("BitBtn2")->isEnabled());
-        auto* cameras = f.child<QComboBox>("ComboBox1");
+        QCOMPARE(f.child<QPushButton>("ButtonRelease")->text(), QStringLiteral("Auslösen"));
+        QVERIFY(!f.child<QPushButton>("ButtonRelease")->isEnabled());
+        QVERIFY(!f.child<QPushButton>("ButtonCameraInfo")->isEnabled());
+        auto* cameras = f.child<QComboBox>("ComboBoxCameras");
         QVERIFY(!cameras->isEnabled());
         QCOMPARE(cameras->count(), 1);
         QCOMPARE(cameras->currentText(), QStringLiteral("Keine Kamera gefunden"));
@@ -93,8 +93,8 @@ private slots:
         QVERIFY(f.folder.readFile("data/var.dat").startsWith("DefaultLang/:/String/:/de\r\n"));
 
         languages[1]->trigger();
-        QCOMPARE(f.child<QPushButton>("BitBtn1")->text(), QStringLiteral("Release"));
-        QCOMPARE(f.child<QComboBox>("ComboBox1")->currentText(), QStringLiteral("No camera found"));
+        QCOMPARE(f.child<QPushButton>("ButtonRelease")->text(), QStringLiteral("Release"));
+        QCOMPARE(f.child<QComboBox>("ComboBoxCameras")->currentText(), QStringLiteral("No camera found"));
         QVERIFY(!languages[0]->isChecked());
         QVERIFY(languages[1]->isChecked());
         QVERIFY(f.folder.readFile("data/var.dat").startsWith("DefaultLang/:/String/:/en\r\n"));
@@ -103,7 +103,7 @@ private slots:
         // dialog, the unchecked entry of that language still switches.
         f.core->config().Vars().SetValueByName("DefaultLang", "de");
         languages[0]->trigger();
-        QCOMPARE(f.child<QPushButton>("BitBtn1")->text(), QStringLiteral("Auslösen"));
+        QCOMPARE(f.child<QPushButton>("ButtonRelease")->text(), QStringLiteral("Auslösen"));
         QVERIFY(languages[0]->isChecked());
         QVERIFY(!languages[1]->isChecked());
 
@@ -112,7 +112,7 @@ private slots:
         QVERIFY(QDir().mkpath(f.folder.filePath("data/var.dat")));
         languages[1]->trigger();
         QCOMPARE(f.prompter.messages.size(), 1);
-        QCOMPARE(f.child<QPushButton>("BitBtn1")->text(), QStringLiteral("Auslösen"));
+        QCOMPARE(f.child<QPushButton>("ButtonRelease")->text(), QStringLiteral("Auslösen"));
         QVERIFY(languages[0]->isChecked());
         QVERIFY(!languages[1]->isChecked());
     }
@@ -127,7 +127,7 @@ private slots:
         QVERIFY(!f.window->logWindow());
         f.core->WriteLog(LogKind::Error, QStringLiteral("erster Fehler"));
         f.core->WriteLog(LogKind::Note, QStringLiteral("Hinweis"));
-        TFormLogfenster* log = f.window->logWindow();
+        LogWindow* log = f.window->logWindow();
         QVERIFY(log && log->isVisible());
         QVERIFY(logEntry->isChecked());
         QCOMPARE(log->windowTitle(), QStringLiteral("Hinweise"));
@@ -184,7 +184,7 @@ private slots:
         f.open("zzz/:/String/:/last\r\nUpdateVer/:/Hidden/:/2026\r\n"
                + bindAction(f.folder, events::ConfigSave, "saved"));
         QTimer::singleShot(0, [] {
-            auto* dialog = qobject_cast<TFormSystemVars*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<SystemVarsDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             dialog->accept();
         });
@@ -205,7 +205,7 @@ private slots:
         WindowFixture f;
         f.open("UpdateVer/:/Hidden/:/05.12.2026\r\n");
         QTimer::singleShot(0, [] {
-            auto* about = qobject_cast<TFormInfo*>(QApplication::activeModalWidget());
+            auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
             QVERIFY(about);
             QVERIFY(about->findChild<QLabel*>("LabelHeading")->text().startsWith(QStringLiteral("Shutterhand V1.")));
             QCOMPARE(about->findChild<QLabel*>("LabelUpdate")->text(), QStringLiteral("05.12.2026"));

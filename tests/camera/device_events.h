@@ -21,16 +21,19 @@ struct RecordedDeviceEvent {
 inline void recordDeviceEvents(DeviceManager& manager, QList<RecordedDeviceEvent>& events,
                                std::initializer_list<DeviceEvent> kinds)
 {
-    QObject::connect(&manager, &DeviceManager::deviceConnected, &manager,
-                     [&events](const QString& device) { events.append({DeviceEvent::Connected, device, {}}); });
-    QObject::connect(&manager, &DeviceManager::deviceDisconnected, &manager,
-                     [&events](const QString& device) { events.append({DeviceEvent::Disconnected, device, {}}); });
+    QObject::connect(&manager, &DeviceManager::deviceConnected, &manager, [&events](const QString& device) {
+        events.append({DeviceEvent::Connected, device, {}});
+    });
+    QObject::connect(&manager, &DeviceManager::deviceDisconnected, &manager, [&events](const QString& device) {
+        events.append({DeviceEvent::Disconnected, device, {}});
+    });
     QObject::connect(&manager, &DeviceManager::itemCreated, &manager,
                      [&events](const QString& device, const DeviceItemPtr& item) {
                          events.append({DeviceEvent::ItemCreated, device, item});
                      });
-    QObject::connect(&manager, &DeviceManager::treeUpdated, &manager,
-                     [&events](const QString& device) { events.append({DeviceEvent::TreeUpdated, device, {}}); });
+    QObject::connect(&manager, &DeviceManager::treeUpdated, &manager, [&events](const QString& device) {
+        events.append({DeviceEvent::TreeUpdated, device, {}});
+    });
     for (const DeviceEvent kind : kinds)
         manager.RegisterEvent(kind);
 }

@@ -70,7 +70,7 @@ struct WindowFixture : SessionFixture {
 
     void chooseCamera(int index)
     {
-        auto* list = child<QComboBox>("ComboBox1");
+        auto* list = child<QComboBox>("ComboBoxCameras");
         list->setCurrentIndex(index);
         emit list->activated(index);
     }
@@ -115,9 +115,9 @@ private slots:
     {
         WindowFixture f;
         f.open();
-        auto* release = f.child<QPushButton>("BitBtn1");
-        auto* info = f.child<QPushButton>("BitBtn2");
-        auto* list = f.child<QComboBox>("ComboBox1");
+        auto* release = f.child<QPushButton>("ButtonRelease");
+        auto* info = f.child<QPushButton>("ButtonCameraInfo");
+        auto* list = f.child<QComboBox>("ComboBoxCameras");
         QCOMPARE(list->currentText(), QString());
         QVERIFY(list->isEnabled());
         QVERIFY(!release->isEnabled());
@@ -126,21 +126,21 @@ private slots:
         QVERIFY(release->isEnabled() && info->isEnabled());
         QVERIFY(f.child<QAction>("ActionSerienaufnahme")->isEnabled());
         QVERIFY(f.child<QAction>("ActionBildspeicherLoeschen")->isEnabled());
-        QVERIFY(!f.child<QAction>("Bildspeichernunter1")->isEnabled());
+        QVERIFY(!f.child<QAction>("ActionSaveAs")->isEnabled());
 
         QTest::mouseClick(release, Qt::LeftButton);
         QVERIFY(!release->isEnabled());  // until the picture is here
-        auto* picture = f.child<QLabel>("Image1");
+        auto* picture = f.child<QLabel>("ImagePicture");
         QTRY_VERIFY_WITH_TIMEOUT(release->isEnabled(), 10000);
         // 640 × 480 in a frame of 389 × 295: the whole width, the height to scale.
         QCOMPARE(picture->size(), QSize(389, 295));
         QCOMPARE(picture->pixmap().size(), QSize(389, 292));
         QCOMPARE(f.child<QLabel>("Statusbar")->text(), QString());
-        QVERIFY(f.child<QAction>("Bildspeichernunter1")->isEnabled());
+        QVERIFY(f.child<QAction>("ActionSaveAs")->isEnabled());
 
         auto* overlay = f.child<QLabel>("LabelExif");
         QVERIFY(!overlay->isVisible());
-        f.child<QAction>("ExifDateneinblenden1")->trigger();
+        f.child<QAction>("ActionShowExif")->trigger();
         QVERIFY(overlay->isVisible());
         QCOMPARE(overlay->text().split('\n').size(), 4);
         QVERIFY(overlay->styleSheet().contains("red"));
@@ -152,11 +152,12 @@ private slots:
         QVERIFY(!f.child<QAction>("ActionHellesBild")->isChecked());
 
         onNextDialog([](QWidget* dialog) {
-            auto* properties = dialog->findChild<QTreeWidget*>("ListView1");
+            auto* properties = dialog->findChild<QTreeWidget*>("ListViewProperties");
             QVERIFY(properties);
             QCOMPARE(properties->topLevelItem(0)->text(0), QStringLiteral("Name"));
             QCOMPARE(properties->topLevelItem(0)->text(1), QStringLiteral("Shutterhand Simulator"));
-            QCOMPARE(dialog->findChild<QTreeWidget*>("ListView3")->topLevelItem(0)->text(1), wia::CommandTakePicture);
+            QCOMPARE(dialog->findChild<QTreeWidget*>("ListViewCommands")->topLevelItem(0)->text(1),
+                     wia::CommandTakePicture);
         });
         QTest::mouseClick(info, Qt::LeftButton);
     }
@@ -168,7 +169,7 @@ private slots:
         info.properties = {{"Name", "Cam", true}, {"iso", "400", false}, {"Battery Status", "80", true}};
         info.events = {{"Item Created", wia::EventItemCreated, false}};
         info.commands = {{"Take Picture", wia::CommandTakePicture, false}};
-        TFormKameraeigenschaften dialog(text, info);
+        CameraPropertiesDialog dialog(text, info);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("T37"));
         QCOMPARE(dialog.size(), QSize(320, 377));
         auto* pages = dialog.findChild<QTabWidget*>();
@@ -189,7 +190,7 @@ private slots:
         QCOMPARE(dialog.commandsList()->headerItem()->text(0), QStringLiteral("T45"));
         QCOMPARE(dialog.findChild<QPushButton*>()->text(), QStringLiteral("T46"));
 
-        TFormKameraeigenschaften empty(text, CameraInfo{});
+        CameraPropertiesDialog empty(text, CameraInfo{});
         QCOMPARE(empty.propertiesList()->topLevelItemCount(), 0);
         QCOMPARE(empty.eventsList()->topLevelItemCount(), 0);
         QCOMPARE(empty.commandsList()->topLevelItemCount(), 0);

@@ -26,7 +26,7 @@ TVarContainer varsOf(const QList<TVar>& list)
     return vars;
 }
 
-QStringList rows(const TFormSystemVars& dialog)
+QStringList rows(const SystemVarsDialog& dialog)
 {
     QStringList texts;
     for (int i = 0; i < dialog.list()->topLevelItemCount(); ++i) {
@@ -37,10 +37,10 @@ QStringList rows(const TFormSystemVars& dialog)
 }
 
 // Answers the next modal dialog: lets `edit` fill it in, then accepts it.
-void answerNextDialog(std::function<void(TFormVar&)> edit)
+void answerNextDialog(std::function<void(ValueEditorDialog&)> edit)
 {
     QTimer::singleShot(0, [edit] {
-        auto* editor = qobject_cast<TFormVar*>(QApplication::activeModalWidget());
+        auto* editor = qobject_cast<ValueEditorDialog*>(QApplication::activeModalWidget());
         QVERIFY(editor);
         edit(*editor);
         editor->accept();
@@ -56,7 +56,7 @@ private slots:
     void showsSortedRowsAndKeepsHiddenAside()
     {
         test::ScriptedPrompter prompter;
-        TFormSystemVars dialog(kLang, prompter);
+        SystemVarsDialog dialog(kLang, prompter);
         TVarContainer vars = varsOf({{"zeta", "String", "z"},
                                      {"UpdateVer", "hidden", "2026-01-01"},
                                      {"alpha", "Boolean", "1"},
@@ -79,11 +79,11 @@ private slots:
     void editingARowWritesItBack()
     {
         test::ScriptedPrompter prompter;
-        TFormSystemVars dialog(kLang, prompter);
+        SystemVarsDialog dialog(kLang, prompter);
         TVarContainer vars = varsOf({{"a", "String", "1"}, {"b", "", "x"}});
         dialog.load(vars);
         dialog.list()->setCurrentItem(dialog.list()->topLevelItem(1));
-        answerNextDialog([](TFormVar& editor) {
+        answerNextDialog([](ValueEditorDialog& editor) {
             // An unknown type leaves the type list without a selection and the value in the text field.
             QCOMPARE(editor.editedType(), QString());
             QCOMPARE(editor.editedValue(), QStringLiteral("x"));
@@ -98,9 +98,10 @@ private slots:
     void newValueIsAddedAndSelected()
     {
         test::ScriptedPrompter prompter;
-        TFormSystemVars dialog(kLang, prompter);
+        SystemVarsDialog dialog(kLang, prompter);
         dialog.load(varsOf({{"m", "String", "1"}}));
-        answerNextDialog([](TFormVar& editor) { editor.preset(QStringLiteral("ScriptTimeout"), "Integer", "60"); });
+        answerNextDialog(
+            [](ValueEditorDialog& editor) { editor.preset(QStringLiteral("ScriptTimeout"), "Integer", "60"); });
         dialog.addValue();
         QCOMPARE(rows(dialog), (QStringList{"m|String|1", "ScriptTimeout|Integer|60"}));
         QCOMPARE(dialog.list()->currentItem()->text(0), QStringLiteral("ScriptTimeout"));
@@ -109,7 +110,7 @@ private slots:
     void deletingAsksFirst()
     {
         test::ScriptedPrompter prompter;
-        TFormSystemVars dialog(kLang, prompter);
+        SystemVarsDialog dialog(kLang, prompter);
         TVarContainer vars = varsOf({{"a", "String", "1"}, {"b", "String", "2"}});
         dialog.load(vars);
         dialog.deleteSelected();  // nothing selected: nothing asked
@@ -155,7 +156,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, booleanList);
         test::ScriptedPrompter prompter;
-        TFormVar editor(kLang, prompter);
+        ValueEditorDialog editor(kLang, prompter);
         editor.preset(QStringLiteral("n"), type, value);
         editor.show();
         QTEST(editor.editedType(), "editedType");
@@ -167,7 +168,7 @@ private slots:
     void changingTheTypeEmptiesTheValue()
     {
         test::ScriptedPrompter prompter;
-        TFormVar editor(kLang, prompter);
+        ValueEditorDialog editor(kLang, prompter);
         editor.preset(QStringLiteral("n"), QStringLiteral("String"), QStringLiteral("text"));
         editor.findChild<QComboBox*>(QStringLiteral("ComboBoxType"))->setCurrentText(QStringLiteral("Integer"));
         QCOMPARE(editor.editedValue(), QString());
@@ -176,7 +177,7 @@ private slots:
     void integerFieldTakesOnlyTypedDigits()
     {
         test::ScriptedPrompter prompter;
-        TFormVar editor(kLang, prompter);
+        ValueEditorDialog editor(kLang, prompter);
         editor.preset(QStringLiteral("n"), QStringLiteral("Integer"), QString());
         editor.show();
         auto* field = editor.findChild<QLineEdit*>(QStringLiteral("EditValue"));
@@ -196,7 +197,7 @@ private slots:
     {
         test::ScriptedPrompter prompter;
         prompter.pathAnswers.enqueue(QStringLiteral("/home/foto/Bilder"));
-        TFormVar editor(kLang, prompter);
+        ValueEditorDialog editor(kLang, prompter);
         editor.preset(QStringLiteral("Images"), QStringLiteral("Directory"), QStringLiteral("/old/"));
         editor.show();
         auto* choose = editor.findChild<QPushButton*>(QStringLiteral("ButtonChooseFolder"));

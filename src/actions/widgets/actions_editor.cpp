@@ -67,13 +67,13 @@ QsciLexerPascal* makeLexer(QObject* parent, const QFont& font)
 
 }  // namespace
 
-TFormAktionen::TFormAktionen(const LangText& lang, Prompter& prompter, ScriptCheck check, QWidget* parent)
+ActionsEditor::ActionsEditor(const LangText& lang, Prompter& prompter, ScriptCheck check, QWidget* parent)
     : QDialog(parent)
     , m_lang(lang)
     , m_prompter(prompter)
     , m_check(std::move(check))
 {
-    setObjectName(QStringLiteral("TFormAktionen"));
+    setObjectName(QStringLiteral("ActionsEditor"));
     setWindowTitle(lang(15));
     setFixedSize(820, 560);
 
@@ -87,7 +87,7 @@ TFormAktionen::TFormAktionen(const LangText& lang, Prompter& prompter, ScriptChe
     m_list->sortByColumn(0, Qt::AscendingOrder);
     m_list->header()->setSectionsClickable(false);
     m_list->setFixedWidth(200);
-    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &TFormAktionen::showSelected);
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &ActionsEditor::showSelected);
 
     auto* descriptionHeading = new QLabel(lang(58), this);
     QFont bold = descriptionHeading->font();
@@ -105,7 +105,7 @@ TFormAktionen::TFormAktionen(const LangText& lang, Prompter& prompter, ScriptChe
     code.setFamilies({QStringLiteral("Courier New"), code.family()});
     code.setPixelSize(13);
     m_editor = new QsciScintilla(this);
-    m_editor->setObjectName(QStringLiteral("SynEdit1"));
+    m_editor->setObjectName(QStringLiteral("CodeEditor"));
     m_editor->setUtf8(true);
     m_editor->setEolMode(QsciScintilla::EolWindows);
     m_editor->setLexer(makeLexer(m_editor, code));
@@ -114,7 +114,7 @@ TFormAktionen::TFormAktionen(const LangText& lang, Prompter& prompter, ScriptChe
     m_editor->setMarginWidth(0, QStringLiteral("0000"));  // three digits and a little room
     m_editor->setAutoIndent(true);
     m_editor->setTabWidth(2);
-    connect(m_editor, &QsciScintilla::textChanged, this, &TFormAktionen::codeEdited);
+    connect(m_editor, &QsciScintilla::textChanged, this, &ActionsEditor::codeEdited);
 
     m_errorPanel = new QGroupBox(lang(59), this);
     m_errorPanel->setObjectName(QStringLiteral("PanelFehler"));
@@ -150,9 +150,9 @@ TFormAktionen::TFormAktionen(const LangText& lang, Prompter& prompter, ScriptChe
     ok->setObjectName(QStringLiteral("ButtonOK"));
     auto* cancel = new QPushButton(lang(62), this);
     cancel->setObjectName(QStringLiteral("ButtonCancel"));
-    connect(checkButton, &QPushButton::clicked, this, &TFormAktionen::check);
-    connect(newButton, &QPushButton::clicked, this, &TFormAktionen::createAction);
-    connect(ok, &QPushButton::clicked, this, &TFormAktionen::accept);
+    connect(checkButton, &QPushButton::clicked, this, &ActionsEditor::check);
+    connect(newButton, &QPushButton::clicked, this, &ActionsEditor::createAction);
+    connect(ok, &QPushButton::clicked, this, &ActionsEditor::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
@@ -167,9 +167,9 @@ TFormAktionen::TFormAktionen(const LangText& lang, Prompter& prompter, ScriptChe
     layout->addLayout(buttons);
 }
 
-TFormAktionen::~TFormAktionen() = default;
+ActionsEditor::~ActionsEditor() = default;
 
-QStringList TFormAktionen::load(const QString& eventsDir, const TVarContainer& vars)
+QStringList ActionsEditor::load(const QString& eventsDir, const TVarContainer& vars)
 {
     m_eventsDir = eventsDir.endsWith(u'/') ? eventsDir : eventsDir + u'/';
     m_bindings = vars;
@@ -201,20 +201,20 @@ QStringList TFormAktionen::load(const QString& eventsDir, const TVarContainer& v
     return unreadable;
 }
 
-void TFormAktionen::addListEntry(int index)
+void ActionsEditor::addListEntry(int index)
 {
     auto* item = new ActionItem(QStringList{m_actions.at(static_cast<size_t>(index)).Name});
     item->setData(0, kIndexRole, index);
     m_list->addTopLevelItem(item);
 }
 
-int TFormAktionen::selectedIndex() const
+int ActionsEditor::selectedIndex() const
 {
     const QTreeWidgetItem* item = m_list->currentItem();
     return item && item->isSelected() ? item->data(0, kIndexRole).toInt() : -1;
 }
 
-void TFormAktionen::selectAction(int index)
+void ActionsEditor::selectAction(int index)
 {
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         if (m_list->topLevelItem(i)->data(0, kIndexRole).toInt() == index)
@@ -222,7 +222,7 @@ void TFormAktionen::selectAction(int index)
     }
 }
 
-void TFormAktionen::showSelected()
+void ActionsEditor::showSelected()
 {
     const int index = selectedIndex();
     m_showing = true;
@@ -239,7 +239,7 @@ void TFormAktionen::showSelected()
     m_showing = false;
 }
 
-QString TFormAktionen::boundEventsText(const TPhotoEvent& action) const
+QString ActionsEditor::boundEventsText(const TPhotoEvent& action) const
 {
     const QString fileName = QFileInfo(action.FileName).fileName();
     QStringList bound;
@@ -252,7 +252,7 @@ QString TFormAktionen::boundEventsText(const TPhotoEvent& action) const
                            : QStringLiteral("Gebunden an: ") + bound.join(QStringLiteral(", "));
 }
 
-void TFormAktionen::codeEdited()
+void ActionsEditor::codeEdited()
 {
     if (m_showing)
         return;
@@ -261,9 +261,9 @@ void TFormAktionen::codeEdited()
         m_actions.at(static_cast<size_t>(index)).Code = joinedWithCrLf(m_editor->text());
 }
 
-bool TFormAktionen::errorPanelVisible() const { return !m_errorPanel->isHidden(); }
+bool ActionsEditor::errorPanelVisible() const { return !m_errorPanel->isHidden(); }
 
-void TFormAktionen::check()
+void ActionsEditor::check()
 {
     WaitCursor wait;
     // The checker judges the code as a firing would compile it; $DeviceName and $Filename get their
@@ -278,14 +278,14 @@ void TFormAktionen::check()
     m_errorPanel->show();
 }
 
-void TFormAktionen::accept()
+void ActionsEditor::accept()
 {
     check();
     if (!errorPanelVisible())
         QDialog::accept();
 }
 
-void TFormAktionen::jumpToMessage(const QString& line)
+void ActionsEditor::jumpToMessage(const QString& line)
 {
     // "[Error] (3:7): ..." points at row 3, column 7. A line without such a position is not a jump target.
     static const QRegularExpression position(QStringLiteral(R"(\(\s*(\d+)\s*:\s*(\d+)\s*\))"));
@@ -302,7 +302,7 @@ void TFormAktionen::jumpToMessage(const QString& line)
     m_editor->setFocus();
 }
 
-QStringList TFormAktionen::SaveAll() const
+QStringList ActionsEditor::SaveAll() const
 {
     WaitCursor wait;
     QStringList failures;
@@ -314,7 +314,7 @@ QStringList TFormAktionen::SaveAll() const
     return failures;
 }
 
-QString TFormAktionen::fileNameFor(const QString& eventsDir, const QString& name)
+QString ActionsEditor::fileNameFor(const QString& eventsDir, const QString& name)
 {
     QString base;
     for (const QChar c : name.trimmed()) {
@@ -346,7 +346,7 @@ QString TFormAktionen::fileNameFor(const QString& eventsDir, const QString& name
     return candidate;
 }
 
-bool TFormAktionen::addNewAction(const QString& name, const QString& description, QString* error)
+bool ActionsEditor::addNewAction(const QString& name, const QString& description, QString* error)
 {
     TPhotoEvent action;
     action.Name = name;
@@ -366,7 +366,7 @@ bool TFormAktionen::addNewAction(const QString& name, const QString& description
     return true;
 }
 
-void TFormAktionen::createAction()
+void ActionsEditor::createAction()
 {
     NewActionDialog dialog(m_lang, this);
     if (dialog.exec() != QDialog::Accepted)

@@ -26,12 +26,12 @@ using ScriptCheck = std::function<bool(const QString& code, QStringList& message
 
 // The actions editor: lists the actions of the Events folder, edits their code with Pascal colouring,
 // checks it with the script compiler and saves every action back to its file.
-class TFormAktionen : public QDialog {
+class ActionsEditor : public QDialog {
     Q_OBJECT
 
 public:
-    TFormAktionen(const LangText& lang, Prompter& prompter, ScriptCheck check, QWidget* parent = nullptr);
-    ~TFormAktionen() override;
+    ActionsEditor(const LangText& lang, Prompter& prompter, ScriptCheck check, QWidget* parent = nullptr);
+    ~ActionsEditor() override;
 
     // Reads every "*.evn" file of the folder. Files that cannot be read are left out (and untouched by
     // SaveAll); their names and reasons are returned for the caller to show.

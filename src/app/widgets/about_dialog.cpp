@@ -20,10 +20,10 @@ QFrame* bevelLine(QWidget* parent)
 
 }  // namespace
 
-TFormInfo::TFormInfo(const QString& title, const QString& closeText, QWidget* parent)
+AboutDialog::AboutDialog(const QString& title, const QString& closeText, QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("TFormInfo"));
+    setObjectName(QStringLiteral("AboutDialog"));
     setWindowTitle(title);
     setFixedSize(385, 209);
     setStyleSheet(QStringLiteral("QDialog { background: black; } QLabel { color: white; font-family: Verdana; }"));
@@ -64,8 +64,8 @@ TFormInfo::TFormInfo(const QString& title, const QString& closeText, QWidget* pa
     layout->addWidget(close, 0, Qt::AlignCenter);
 }
 
-void TFormInfo::setVersion(const QString& version) { m_heading->setText(QStringLiteral("Shutterhand V") + version); }
+void AboutDialog::setVersion(const QString& version) { m_heading->setText(QStringLiteral("Shutterhand V") + version); }
 
-void TFormInfo::setLastUpdate(const QString& updateVer) { m_update->setText(updateVer); }
+void AboutDialog::setLastUpdate(const QString& updateVer) { m_update->setText(updateVer); }
 
 }  // namespace shutterhand

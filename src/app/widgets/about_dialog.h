@@ -7,11 +7,11 @@ class QLabel;
 namespace shutterhand {
 
 // The about dialog: program version, date of the last update and the credits.
-class TFormInfo : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 
 public:
-    TFormInfo(const QString& title, const QString& closeText, QWidget* parent = nullptr);
+    AboutDialog(const QString& title, const QString& closeText, QWidget* parent = nullptr);
 
     // "Shutterhand V" + version, and the text beside "Letztes Update:".
     void setVersion(const QString& version);

@@ -21,10 +21,10 @@ QColor logLineColour(LogKind kind)
     return {};
 }
 
-TFormLogfenster::TFormLogfenster(const QString& title, QWidget* parent)
+LogWindow::LogWindow(const QString& title, QWidget* parent)
     : QWidget(parent, Qt::Tool)
 {
-    setObjectName(QStringLiteral("TFormLogfenster"));
+    setObjectName(QStringLiteral("LogWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(title);
     resize(533, 138);
@@ -42,7 +42,7 @@ TFormLogfenster::TFormLogfenster(const QString& title, QWidget* parent)
     layout->addWidget(m_lines);
 }
 
-void TFormLogfenster::AddEntry(const LogEntry& entry)
+void LogWindow::AddEntry(const LogEntry& entry)
 {
     // The window shows what the log book holds; the oldest lines go when it is full.
     while (m_lines->count() >= LogBook::MaxLines)
@@ -55,7 +55,7 @@ void TFormLogfenster::AddEntry(const LogEntry& entry)
     m_lines->scrollToBottom();
 }
 
-void TFormLogfenster::closeEvent(QCloseEvent* event)
+void LogWindow::closeEvent(QCloseEvent* event)
 {
     event->accept();
     emit closedByUser();

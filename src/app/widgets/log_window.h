@@ -9,13 +9,13 @@ class QListWidget;
 namespace shutterhand {
 
 // The log window "Hinweise": a non-modal tool window with one coloured line per entry.
-class TFormLogfenster : public QWidget {
+class LogWindow : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int LineHeight = 18;
 
-    explicit TFormLogfenster(const QString& title, QWidget* parent = nullptr);
+    explicit LogWindow(const QString& title, QWidget* parent = nullptr);
 
     void AddEntry(const LogEntry& entry);
     QListWidget* lines() const { return m_lines; }
@@ -32,6 +32,6 @@ private:
 };
 
 // The colour of a line of the given kind: grey notes, navy, red errors; other kinds the default.
-QColor logLineColour(int kind);
+QColor logLineColour(LogKind kind);
 
 }  // namespace shutterhand

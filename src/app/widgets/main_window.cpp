@@ -40,7 +40,7 @@ MainWindow::MainWindow(ApplicationCore& core, Prompter& prompter, QWidget* paren
     , m_core(core)
     , m_prompter(prompter)
 {
-    setObjectName(QStringLiteral("TForm1"));
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(kMainWindowCaption);
     setFixedSize(kWidth, kHeight);
     QFont font = QApplication::font();
@@ -89,18 +89,18 @@ void MainWindow::buildControls()
         "QComboBox QAbstractItemView { color: white; background: #2b2d31; selection-background-color: #4a4d52; }"));
 
     m_logo = new QLabel(this);
-    m_logo->setObjectName(QStringLiteral("Image2"));
+    m_logo->setObjectName(QStringLiteral("ImageLogo"));
     m_logo->setPixmap(QPixmap(QStringLiteral(":/shutterhand/logo.png")));
     m_logo->adjustSize();
     m_logo->move(208, 16);
     m_logo->installEventFilter(this);
 
-    m_cameraLabel = whiteLabel(QStringLiteral("Label2"), this);
+    m_cameraLabel = whiteLabel(QStringLiteral("LabelCameraModel"), this);
     m_cameraLabel->setText(QStringLiteral("Kameramodel:"));
     m_cameraLabel->move(16, 56);
 
     m_cameraList = new QComboBox(this);
-    m_cameraList->setObjectName(QStringLiteral("ComboBox1"));
+    m_cameraList->setObjectName(QStringLiteral("ComboBoxCameras"));
     m_cameraList->setGeometry(16, 72, 393, 21);
     m_cameraList->setEditable(false);
     // Until the camera session fills it, the list holds only its placeholder and is disabled.
@@ -108,23 +108,23 @@ void MainWindow::buildControls()
     m_cameraList->setEnabled(false);
 
     m_release = new QPushButton(QStringLiteral("Auslösen"), this);
-    m_release->setObjectName(QStringLiteral("BitBtn1"));
+    m_release->setObjectName(QStringLiteral("ButtonRelease"));
     m_release->setGeometry(16, 96, 75, 25);
     m_release->setEnabled(false);
 
     m_cameraInfo = new QPushButton(QStringLiteral("Kamerainfos"), this);
-    m_cameraInfo->setObjectName(QStringLiteral("BitBtn2"));
+    m_cameraInfo->setObjectName(QStringLiteral("ButtonCameraInfo"));
     m_cameraInfo->setGeometry(312, 96, 97, 25);
     m_cameraInfo->setEnabled(false);
 
     m_pictureFrame = new QFrame(this);
-    m_pictureFrame->setObjectName(QStringLiteral("Panel1"));
+    m_pictureFrame->setObjectName(QStringLiteral("PanelPicture"));
     m_pictureFrame->setGeometry(18, 128, 391, 297);
     m_pictureFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_pictureFrame->setStyleSheet(QStringLiteral("#Panel1 { background: white; }"));
 
     m_picture = new QLabel(m_pictureFrame);
-    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->setObjectName(QStringLiteral("ImagePicture"));
     m_picture->setGeometry(m_pictureFrame->contentsRect());
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setPixmap(QPixmap(QStringLiteral(":/shutterhand/placeholder.jpg"))
@@ -149,7 +149,7 @@ void MainWindow::buildControls()
     m_infoLabel->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     m_infoLabel->installEventFilter(this);
     m_infoClose = new QLabel(m_infoPanel);
-    m_infoClose->setObjectName(QStringLiteral("Image3"));
+    m_infoClose->setObjectName(QStringLiteral("ImageInfoClose"));
     m_infoClose->setGeometry(371, 3, 16, 16);
     m_infoClose->setPixmap(QPixmap(QStringLiteral(":/shutterhand/close.png")));
     m_infoClose->setCursor(Qt::PointingHandCursor);
@@ -219,8 +219,8 @@ void MainWindow::openLogWindow()
 {
     if (m_logWindow)
         return;
-    m_logWindow = new TFormLogfenster(m_core.GetLangText(76), this);
-    connect(m_logWindow, &TFormLogfenster::closedByUser, this, [this] {
+    m_logWindow = new LogWindow(m_core.GetLangText(76), this);
+    connect(m_logWindow, &LogWindow::closedByUser, this, [this] {
         if (m_core.logBook().isOpen())
             m_core.ToggleLogWindow();
     });

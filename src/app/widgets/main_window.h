@@ -54,7 +54,7 @@ public:
     // How the actions editor checks code (the script runner's check); enables "Aktionen...".
     void setScriptCheck(ScriptCheck check);
 
-    TFormLogfenster* logWindow() const { return m_logWindow; }
+    LogWindow* logWindow() const { return m_logWindow; }
     QMenu* languageMenu() const { return m_menuLanguages; }
 
 protected:
@@ -134,7 +134,7 @@ private:
     QLabel* m_battery = nullptr;
     QLabel* m_status = nullptr;
 
-    QPointer<TFormLogfenster> m_logWindow;
+    QPointer<LogWindow> m_logWindow;
 };
 
 }  // namespace shutterhand

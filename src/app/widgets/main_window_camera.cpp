@@ -33,12 +33,11 @@ void MainWindow::connectCameraControls()
 
     // The picture's context menu.
     m_pictureMenu = new QMenu(this);
-    m_pictureMenu->setObjectName(QStringLiteral("PopupMenu1"));
-    m_actSaveAs
-        = addAction(m_pictureMenu, QStringLiteral("Bildspeichernunter1"), QStringLiteral("Bild speichern unter..."));
+    m_pictureMenu->setObjectName(QStringLiteral("PopupMenuPicture"));
+    m_actSaveAs = addAction(m_pictureMenu, QStringLiteral("ActionSaveAs"), QStringLiteral("Bild speichern unter..."));
     m_actSaveAs->setEnabled(false);
-    m_actShowExif = addAction(m_pictureMenu, QStringLiteral("ExifDateneinblenden1"),
-                              QStringLiteral("Exif- Daten einblenden"), true);
+    m_actShowExif
+        = addAction(m_pictureMenu, QStringLiteral("ActionShowExif"), QStringLiteral("Exif- Daten einblenden"), true);
     connect(m_actSaveAs, &QAction::triggered, this, [this] {
         if (CameraService* camera = m_core.cameraService())
             camera->SaveShownPictureAs();
@@ -124,7 +123,7 @@ bool MainWindow::copyPictureToClipboard(const QString& file)
 
 void MainWindow::openCameraInfo(const CameraInfo& info)
 {
-    TFormKameraeigenschaften dialog([this](int id) { return m_core.GetLangText(id); }, info, this);
+    CameraPropertiesDialog dialog([this](int id) { return m_core.GetLangText(id); }, info, this);
     dialog.exec();
 }
 

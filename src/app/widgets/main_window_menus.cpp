@@ -46,7 +46,7 @@ void MainWindow::buildMenus()
     auto* menuFrame = new QWidget(this);
     menuFrame->setGeometry(17, 16, 192, 29);
     m_menuBar = new QMenuBar(menuFrame);
-    m_menuBar->setObjectName(QStringLiteral("ActionMainMenuBar1"));
+    m_menuBar->setObjectName(QStringLiteral("MainMenuBar"));
     m_menuBar->setNativeMenuBar(false);
     m_menuBar->setStyleSheet(kMenuBarStyle);
     auto* menuLayout = new QVBoxLayout(menuFrame);
@@ -198,7 +198,7 @@ void MainWindow::applyLanguage()
 
 void MainWindow::openAboutDialog()
 {
-    TFormInfo about(m_core.GetLangText(27), m_core.GetLangText(46), this);
+    AboutDialog about(m_core.GetLangText(27), m_core.GetLangText(46), this);
     about.setVersion(m_core.config().Version());
     about.setLastUpdate(m_core.config().Vars().GetValueByName(QStringLiteral("UpdateVer")));
     about.exec();
@@ -206,7 +206,7 @@ void MainWindow::openAboutDialog()
 
 void MainWindow::openSystemVarsDialog()
 {
-    TFormSystemVars dialog([this](int id) { return m_core.GetLangText(id); }, m_prompter, this);
+    SystemVarsDialog dialog([this](int id) { return m_core.GetLangText(id); }, m_prompter, this);
     if (!dialog.Fill(m_core.config().Vars()))
         return;
     dialog.Store(m_core.config().Vars());
@@ -225,7 +225,7 @@ void MainWindow::openActionsEditor()
 {
     if (!m_scriptCheck)
         return;
-    TFormAktionen dialog([this](int id) { return m_core.GetLangText(id); }, m_prompter, m_scriptCheck, this);
+    ActionsEditor dialog([this](int id) { return m_core.GetLangText(id); }, m_prompter, m_scriptCheck, this);
     const QStringList unreadable = dialog.load(m_core.directory(QStringLiteral("Events")), m_core.config().Vars());
     if (!unreadable.isEmpty()) {
         const QString heading

@@ -27,23 +27,23 @@ QIcon ReadOnlyMark()
     return QIcon(pixmap);
 }
 
-TFormKameraeigenschaften::TFormKameraeigenschaften(const std::function<QString(int)>& langText, const CameraInfo& info,
-                                                   QWidget* parent)
+CameraPropertiesDialog::CameraPropertiesDialog(const std::function<QString(int)>& langText, const CameraInfo& info,
+                                               QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint)
 {
-    setObjectName(QStringLiteral("TFormKameraeigenschaften"));
+    setObjectName(QStringLiteral("CameraPropertiesDialog"));
     setWindowTitle(langText(37));
     setFixedSize(320, 377);
 
     m_pages = new QTabWidget(this);
-    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_pages->setObjectName(QStringLiteral("PageControlCamera"));
     m_pages->setGeometry(8, 8, 305, 329);
-    m_properties
-        = addPage(QStringLiteral("ListView1"), QStringLiteral("TabSheet1"), langText(38), langText(41), langText(42));
-    m_events
-        = addPage(QStringLiteral("ListView2"), QStringLiteral("TabSheet2"), langText(39), langText(43), langText(44));
-    m_commands
-        = addPage(QStringLiteral("ListView3"), QStringLiteral("TabSheet3"), langText(40), langText(45), langText(44));
+    m_properties = addPage(QStringLiteral("ListViewProperties"), QStringLiteral("TabProperties"), langText(38),
+                           langText(41), langText(42));
+    m_events = addPage(QStringLiteral("ListViewEvents"), QStringLiteral("TabEvents"), langText(39), langText(43),
+                       langText(44));
+    m_commands = addPage(QStringLiteral("ListViewCommands"), QStringLiteral("TabCommands"), langText(40), langText(45),
+                         langText(44));
 
     const QIcon readOnly = ReadOnlyMark();
     for (const CameraInfoRow& row : info.properties) {
@@ -57,7 +57,7 @@ TFormKameraeigenschaften::TFormKameraeigenschaften(const std::function<QString(i
         new QTreeWidgetItem(m_commands, {row.name, row.value});
 
     auto* close = new QPushButton(langText(46), this);
-    close->setObjectName(QStringLiteral("BitBtn1"));
+    close->setObjectName(QStringLiteral("ButtonRelease"));
     close->setGeometry(240, 344, 75, 25);
     close->setDefault(true);
     close->setAutoDefault(true);
@@ -68,8 +68,8 @@ TFormKameraeigenschaften::TFormKameraeigenschaften(const std::function<QString(i
         move(screen->geometry().center() - rect().center());
 }
 
-QTreeWidget* TFormKameraeigenschaften::addPage(const QString& objectName, const QString& pageObjectName,
-                                               const QString& caption, const QString& first, const QString& second)
+QTreeWidget* CameraPropertiesDialog::addPage(const QString& objectName, const QString& pageObjectName,
+                                             const QString& caption, const QString& first, const QString& second)
 {
     auto* page = new QWidget;
     page->setObjectName(pageObjectName);

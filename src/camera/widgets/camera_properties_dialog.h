@@ -13,13 +13,13 @@ namespace shutterhand {
 
 // "Kameraeigenschaften": what the connected camera offers, read-only, on three pages (properties with
 // their values and a mark for read-only ones, events, commands).
-class TFormKameraeigenschaften : public QDialog {
+class CameraPropertiesDialog : public QDialog {
     Q_OBJECT
 
 public:
     // `langText` gives the captions by their numbers in the language table.
-    TFormKameraeigenschaften(const std::function<QString(int)>& langText, const CameraInfo& info,
-                             QWidget* parent = nullptr);
+    CameraPropertiesDialog(const std::function<QString(int)>& langText, const CameraInfo& info,
+                           QWidget* parent = nullptr);
 
     QTreeWidget* propertiesList() const { return m_properties; }
     QTreeWidget* eventsList() const { return m_events; }

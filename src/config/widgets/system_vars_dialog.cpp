@@ -32,19 +32,19 @@ struct WaitCursor {
 
 }  // namespace
 
-QString TFormSystemVars::shownValue(const TVar& var)
+QString SystemVarsDialog::shownValue(const TVar& var)
 {
     if (hasVarType(var, vartype::Boolean))
         return isTrueValue(var.Value) ? QStringLiteral("True") : QStringLiteral("False");
     return var.Value;
 }
 
-TFormSystemVars::TFormSystemVars(const LangText& lang, Prompter& prompter, QWidget* parent)
+SystemVarsDialog::SystemVarsDialog(const LangText& lang, Prompter& prompter, QWidget* parent)
     : QDialog(parent)
     , m_lang(lang)
     , m_prompter(prompter)
 {
-    setObjectName(QStringLiteral("TFormSystemVars"));
+    setObjectName(QStringLiteral("SystemVarsDialog"));
     setWindowTitle(lang(78));
     resize(420, 400);
 
@@ -74,11 +74,11 @@ TFormSystemVars::TFormSystemVars(const LangText& lang, Prompter& prompter, QWidg
     m_edit->setFont(bold);  // the default entry
     m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_list->addActions({m_edit, m_new, m_delete});
-    connect(m_edit, &QAction::triggered, this, &TFormSystemVars::editSelected);
-    connect(m_new, &QAction::triggered, this, &TFormSystemVars::addValue);
-    connect(m_delete, &QAction::triggered, this, &TFormSystemVars::deleteSelected);
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &TFormSystemVars::editSelected);
-    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &TFormSystemVars::updateActions);
+    connect(m_edit, &QAction::triggered, this, &SystemVarsDialog::editSelected);
+    connect(m_new, &QAction::triggered, this, &SystemVarsDialog::addValue);
+    connect(m_delete, &QAction::triggered, this, &SystemVarsDialog::deleteSelected);
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &SystemVarsDialog::editSelected);
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &SystemVarsDialog::updateActions);
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(lang(61), QDialogButtonBox::AcceptRole);
@@ -95,14 +95,14 @@ TFormSystemVars::TFormSystemVars(const LangText& lang, Prompter& prompter, QWidg
     updateActions();
 }
 
-QTreeWidgetItem* TFormSystemVars::addRow(const QString& name, const QString& type, const QString& value)
+QTreeWidgetItem* SystemVarsDialog::addRow(const QString& name, const QString& type, const QString& value)
 {
     auto* item = new VarItem(QStringList{name, type, value});
     m_list->addTopLevelItem(item);
     return item;
 }
 
-void TFormSystemVars::load(const TVarContainer& vars)
+void SystemVarsDialog::load(const TVarContainer& vars)
 {
     WaitCursor wait;
     m_list->clear();
@@ -116,13 +116,13 @@ void TFormSystemVars::load(const TVarContainer& vars)
     updateActions();
 }
 
-bool TFormSystemVars::Fill(const TVarContainer& vars)
+bool SystemVarsDialog::Fill(const TVarContainer& vars)
 {
     load(vars);
     return exec() == QDialog::Accepted;
 }
 
-void TFormSystemVars::Store(TVarContainer& vars) const
+void SystemVarsDialog::Store(TVarContainer& vars) const
 {
     vars.Clear();
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
@@ -141,12 +141,12 @@ void TFormSystemVars::Store(TVarContainer& vars) const
         vars.InitValueByName(hidden.Name, vartype::Hidden, hidden.Value);
 }
 
-void TFormSystemVars::editSelected()
+void SystemVarsDialog::editSelected()
 {
     QTreeWidgetItem* row = m_list->currentItem();
     if (!row || !row->isSelected())
         return;
-    TFormVar editor(m_lang, m_prompter, this);
+    ValueEditorDialog editor(m_lang, m_prompter, this);
     if (!editor.Edit(row->text(0), row->text(1), row->text(2)))
         return;
     row->setText(0, editor.editedName());
@@ -155,9 +155,9 @@ void TFormSystemVars::editSelected()
     m_list->sortItems(0, Qt::AscendingOrder);
 }
 
-void TFormSystemVars::addValue()
+void SystemVarsDialog::addValue()
 {
-    TFormVar editor(m_lang, m_prompter, this);
+    ValueEditorDialog editor(m_lang, m_prompter, this);
     if (!editor.Edit(QString(), QString(), QString()))
         return;
     WaitCursor wait;
@@ -166,7 +166,7 @@ void TFormSystemVars::addValue()
     m_list->scrollToItem(row);
 }
 
-void TFormSystemVars::deleteSelected()
+void SystemVarsDialog::deleteSelected()
 {
     QTreeWidgetItem* row = m_list->currentItem();
     if (!row || !row->isSelected())
@@ -178,7 +178,7 @@ void TFormSystemVars::deleteSelected()
     updateActions();
 }
 
-void TFormSystemVars::updateActions()
+void SystemVarsDialog::updateActions()
 {
     const bool selected = !m_list->selectedItems().isEmpty();
     m_edit->setEnabled(selected);

@@ -14,11 +14,11 @@ namespace shutterhand {
 
 // The system variables dialog: a sorted working copy of every variable that is not "Hidden", with
 // editing, adding and deleting; the hidden ones are kept aside unchanged.
-class TFormSystemVars : public QDialog {
+class SystemVarsDialog : public QDialog {
     Q_OBJECT
 
 public:
-    TFormSystemVars(const LangText& lang, Prompter& prompter, QWidget* parent = nullptr);
+    SystemVarsDialog(const LangText& lang, Prompter& prompter, QWidget* parent = nullptr);
 
     // Fills both lists from the variables and shows the dialog modally; true when it ended with OK.
     bool Fill(const TVarContainer& vars);

@@ -22,18 +22,18 @@ bool isType(const QString& type, const QString& label) { return equalsIgnoringAs
 
 }  // namespace
 
-const QStringList& TFormVar::typeNames()
+const QStringList& ValueEditorDialog::typeNames()
 {
     static const QStringList names{vartype::Boolean, vartype::Directory, vartype::Event, vartype::String,
                                    vartype::Integer};
     return names;
 }
 
-TFormVar::TFormVar(const LangText& lang, Prompter& prompter, QWidget* parent)
+ValueEditorDialog::ValueEditorDialog(const LangText& lang, Prompter& prompter, QWidget* parent)
     : QDialog(parent)
     , m_prompter(prompter)
 {
-    setObjectName(QStringLiteral("TFormVar"));
+    setObjectName(QStringLiteral("ValueEditorDialog"));
     setWindowTitle(lang(84));
 
     m_name = new QLineEdit(this);
@@ -84,12 +84,12 @@ TFormVar::TFormVar(const LangText& lang, Prompter& prompter, QWidget* parent)
     layout->addWidget(buttons);
     setMinimumWidth(380);
 
-    connect(m_type, &QComboBox::currentIndexChanged, this, &TFormVar::onTypeChanged);
-    connect(m_chooseFolder, &QPushButton::clicked, this, &TFormVar::chooseFolder);
+    connect(m_type, &QComboBox::currentIndexChanged, this, &ValueEditorDialog::onTypeChanged);
+    connect(m_chooseFolder, &QPushButton::clicked, this, &ValueEditorDialog::chooseFolder);
     showInputFor(QString());
 }
 
-void TFormVar::preset(const QString& name, const QString& type, const QString& value)
+void ValueEditorDialog::preset(const QString& name, const QString& type, const QString& value)
 {
     m_presetting = true;
     m_name->setText(name);
@@ -112,24 +112,24 @@ void TFormVar::preset(const QString& name, const QString& type, const QString& v
     m_presetting = false;
 }
 
-bool TFormVar::Edit(const QString& name, const QString& type, const QString& value)
+bool ValueEditorDialog::Edit(const QString& name, const QString& type, const QString& value)
 {
     preset(name, type, value);
     return exec() == QDialog::Accepted;
 }
 
-QString TFormVar::editedName() const { return m_name->text(); }
+QString ValueEditorDialog::editedName() const { return m_name->text(); }
 
-QString TFormVar::editedType() const { return m_type->currentIndex() < 0 ? QString() : m_type->currentText(); }
+QString ValueEditorDialog::editedType() const { return m_type->currentIndex() < 0 ? QString() : m_type->currentText(); }
 
-QString TFormVar::editedValue() const
+QString ValueEditorDialog::editedValue() const
 {
     if (isType(editedType(), vartype::Boolean))
         return m_boolean->currentIndex() < 0 ? QString() : m_boolean->currentText();
     return m_text->text();
 }
 
-void TFormVar::showInputFor(const QString& type)
+void ValueEditorDialog::showInputFor(const QString& type)
 {
     const bool boolean = isType(type, vartype::Boolean);
     m_boolean->setVisible(boolean);
@@ -137,7 +137,7 @@ void TFormVar::showInputFor(const QString& type)
     m_chooseFolder->setVisible(isType(type, vartype::Directory));
 }
 
-void TFormVar::onTypeChanged()
+void ValueEditorDialog::onTypeChanged()
 {
     if (m_presetting)
         return;
@@ -145,7 +145,7 @@ void TFormVar::onTypeChanged()
     showInputFor(editedType());
 }
 
-void TFormVar::chooseFolder()
+void ValueEditorDialog::chooseFolder()
 {
     QString folder = m_prompter.askDirectory(windowTitle(), m_text->text());
     if (folder.isEmpty())
@@ -156,7 +156,7 @@ void TFormVar::chooseFolder()
     m_text->setText(folder);
 }
 
-bool TFormVar::eventFilter(QObject* watched, QEvent* event)
+bool ValueEditorDialog::eventFilter(QObject* watched, QEvent* event)
 {
     // An "Integer" value takes only the digits 0 to 9 as typed characters. Editing keys (Backspace,
     // Delete, the arrows) stay usable so that a typo can be corrected.

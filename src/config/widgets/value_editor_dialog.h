@@ -13,11 +13,11 @@ namespace shutterhand {
 
 // The value editor: name, type and value of one system variable, with an input suited to the type
 // (a True/False list for "Boolean", digits only for "Integer", a folder chooser for "Directory").
-class TFormVar : public QDialog {
+class ValueEditorDialog : public QDialog {
     Q_OBJECT
 
 public:
-    TFormVar(const LangText& lang, Prompter& prompter, QWidget* parent = nullptr);
+    ValueEditorDialog(const LangText& lang, Prompter& prompter, QWidget* parent = nullptr);
 
     // Presets the inputs and shows the dialog modally; true when it ended with OK.
     bool Edit(const QString& name, const QString& type, const QString& value);
