@@ -3,12 +3,12 @@
 #include "actions/photo_event.h"
 #include "actions/widgets/actions_editor.h"
 #include "support/program_folder.h"
-#include "support/scripted_prompter.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -45,7 +45,6 @@ struct FakeCheck {
 
 struct EditorFixture {
     test::ProgramFolder folder;
-    test::ScriptedPrompter prompter;
     FakeCheck checker;
     std::unique_ptr<ActionsEditor> editor;
     TVarContainer vars;
@@ -54,7 +53,7 @@ struct EditorFixture {
     ActionsEditor& open()
     {
         editor = std::make_unique<ActionsEditor>(
-            kLang, prompter, [this](const QString& code, QStringList& messages) { return checker(code, messages); });
+            kLang, [this](const QString& code, QStringList& messages) { return checker(code, messages); });
         unreadable = editor->load(folder.filePath(QStringLiteral("Events")), vars);
         return *editor;
     }
@@ -74,14 +73,16 @@ private slots:
         writeAction(f.folder, "c.evn", "alpha", "begin end.");  // the same name twice is fine
         f.folder.writeFile("Events/broken.evn", "<xml><code>");
         f.folder.writeFile("Events/notes.txt", "x");
+        writeAction(f.folder, "LOUD.EVN", "zz upper", "begin end.");  // the extension in any letter case
         f.vars.SetValueByName(QStringLiteral("TakePicture"), QStringLiteral("a.evn"));
         f.vars.SetValueByName(QStringLiteral("ConfigLoad"), QStringLiteral("a.evn"));
         ActionsEditor& editor = f.open();
 
-        QCOMPARE(editor.list()->topLevelItemCount(), 3);
+        QCOMPARE(editor.list()->topLevelItemCount(), 4);
         QCOMPARE(editor.list()->topLevelItem(0)->text(0), QStringLiteral("Alpha"));
         QCOMPARE(editor.list()->topLevelItem(1)->text(0), QStringLiteral("alpha"));
         QCOMPARE(editor.list()->topLevelItem(2)->text(0), QStringLiteral("zeta"));
+        QCOMPARE(editor.list()->topLevelItem(3)->text(0), QStringLiteral("zz upper"));
         QCOMPARE(f.unreadable.size(), 1);
         QVERIFY(f.unreadable[0].startsWith(QStringLiteral("broken.evn: ")));
 
@@ -161,16 +162,53 @@ private slots:
         QCOMPARE(hand.count("\r\n"), 6);
     }
 
-    void newActionIsWrittenAtOnceUnderAFileNameMadeFromItsName()
+    void newActionsAreWrittenWithTheOthersOnSave()
     {
         EditorFixture f;
-        writeAction(f.folder, "Bilder_sichern.evn", "alt", "begin end.");
+        writeAction(f.folder, "Bilder_sichern.EVN", "alt", "begin end.");
         ActionsEditor& editor = f.open();
-        QVERIFY(editor.addNewAction(QStringLiteral("Bilder sichern"), QStringLiteral("Neu")));
-        const QString expected = f.folder.filePath("Events/Bilder_sichern_2.evn");
-        QVERIFY(QFile::exists(expected));
+        QCOMPARE(editor.findChild<QPushButton*>("ButtonNeu")->text(), QStringLiteral("#87"));
+        editor.addNewAction(QStringLiteral("Bilder sichern"), QStringLiteral("Neu"));
+        editor.addNewAction(QStringLiteral("Bilder sichern"), QStringLiteral("Noch eine"));
         QCOMPARE(editor.list()->currentItem()->text(0), QStringLiteral("Bilder sichern"));
-        QCOMPARE(editor.actions().back().FileName, expected);
+        QCOMPARE(editor.editor()->text(), QStringLiteral("begin\r\n\r\nend."));
+        // Nothing is written before OK: "Abbrechen" leaves the folder as it was.
+        QCOMPARE(QDir(f.folder.filePath("Events")).entryList(QDir::Files), QStringList{"Bilder_sichern.EVN"});
+
+        QVERIFY(editor.SaveAll().isEmpty());
+        QCOMPARE(QDir(f.folder.filePath("Events")).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"Bilder_sichern.EVN", "Bilder_sichern_2.evn", "Bilder_sichern_3.evn"}));
+        TPhotoEvent read;
+        QVERIFY(read.LoadFromBytes(f.folder.readFile("Events/Bilder_sichern_3.evn")).ok());
+        QCOMPARE(read.Description, QStringLiteral("Noch eine"));
+    }
+
+    void codeIsDrawnThirteenPixelsHigh()
+    {
+        EditorFixture f;
+        writeAction(f.folder, "a.evn", "A", "HHHHHHHH");
+        ActionsEditor& editor = f.open();
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        // The rows of the text area that hold ink of the capital letters: their cap height is about
+        // three quarters of the font's 13 pixels.
+        const QImage drawn = editor.editor()->viewport()->grab().toImage();
+        const int textLeft = editor.editor()->marginWidth(0) + editor.editor()->marginWidth(1) + 4;
+        int top = -1;
+        int bottom = -1;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = textLeft; x < drawn.width(); ++x) {
+                if (qGray(drawn.pixel(x, y)) < 128) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                    break;
+                }
+            }
+        }
+        QVERIFY2(top >= 0, "no text drawn");
+        const int capHeight = bottom - top + 1;
+        QVERIFY2(capHeight >= 8 && capHeight <= 12, qPrintable(QStringLiteral("cap height %1 px").arg(capHeight)));
     }
 
     void fileNamesForNewActions_data()

@@ -49,6 +49,20 @@ QString joinedWithCrLf(QString text)
     return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
 }
 
+// The code's font, 13 pixels high, in a fixed-pitch family ("Courier New" where it is installed, else
+// the desktop's fixed font). The lexer hands QScintilla the font's point size, so the size is given in
+// points for the resolution of the device it is drawn on: a size in pixels would arrive as -1 points.
+QFont codeFont(const QPaintDevice& device)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontDatabase::hasFamily(QStringLiteral("Courier New")))
+        font.setFamily(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::Monospace);
+    constexpr double kCodePixels = 13.0;
+    font.setPointSizeF(kCodePixels * 72.0 / device.logicalDpiY());
+    return font;
+}
+
 QsciLexerPascal* makeLexer(QObject* parent, const QFont& font)
 {
     auto* lexer = new QsciLexerPascal(parent);
@@ -67,10 +81,9 @@ QsciLexerPascal* makeLexer(QObject* parent, const QFont& font)
 
 }  // namespace
 
-ActionsEditor::ActionsEditor(const LangText& lang, Prompter& prompter, ScriptCheck check, QWidget* parent)
+ActionsEditor::ActionsEditor(const LangText& lang, ScriptCheck check, QWidget* parent)
     : QDialog(parent)
     , m_lang(lang)
-    , m_prompter(prompter)
     , m_check(std::move(check))
 {
     setObjectName(QStringLiteral("ActionsEditor"));
@@ -101,14 +114,11 @@ ActionsEditor::ActionsEditor(const LangText& lang, Prompter& prompter, ScriptChe
     m_bound->setWordWrap(true);
     m_bound->setStyleSheet(QStringLiteral("color: #505050;"));
 
-    QFont code = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    code.setFamilies({QStringLiteral("Courier New"), code.family()});
-    code.setPixelSize(13);
     m_editor = new QsciScintilla(this);
     m_editor->setObjectName(QStringLiteral("CodeEditor"));
     m_editor->setUtf8(true);
     m_editor->setEolMode(QsciScintilla::EolWindows);
-    m_editor->setLexer(makeLexer(m_editor, code));
+    m_editor->setLexer(makeLexer(m_editor, codeFont(*m_editor)));
     m_editor->setMarginType(0, QsciScintilla::NumberMargin);
     m_editor->setMarginLineNumbers(0, true);
     m_editor->setMarginWidth(0, QStringLiteral("0000"));  // three digits and a little room
@@ -144,7 +154,7 @@ ActionsEditor::ActionsEditor(const LangText& lang, Prompter& prompter, ScriptChe
 
     auto* checkButton = new QPushButton(lang(60), this);
     checkButton->setObjectName(QStringLiteral("ButtonCheck"));
-    auto* newButton = new QPushButton(QStringLiteral("Neu..."), this);
+    auto* newButton = new QPushButton(lang(87), this);
     newButton->setObjectName(QStringLiteral("ButtonNeu"));
     auto* ok = new QPushButton(lang(61), this);
     ok->setObjectName(QStringLiteral("ButtonOK"));
@@ -178,7 +188,7 @@ QStringList ActionsEditor::load(const QString& eventsDir, const TVarContainer& v
 
     QStringList unreadable;
     const QFileInfoList files
-        = QDir(m_eventsDir).entryInfoList({QStringLiteral("*.evn")}, QDir::Files | QDir::CaseSensitive, QDir::Name);
+        = QDir(m_eventsDir).entryInfoList({QStringLiteral("*.evn")}, QDir::Files, QDir::Name);  // any letter case
     for (const QFileInfo& file : files) {
         QFile input(file.absoluteFilePath());
         if (!input.open(QIODevice::ReadOnly)) {
@@ -314,7 +324,7 @@ QStringList ActionsEditor::SaveAll() const
     return failures;
 }
 
-QString ActionsEditor::fileNameFor(const QString& eventsDir, const QString& name)
+QString ActionsEditor::fileNameFor(const QString& eventsDir, const QString& name, const QStringList& taken)
 {
     QString base;
     for (const QChar c : name.trimmed()) {
@@ -340,40 +350,39 @@ QString ActionsEditor::fileNameFor(const QString& eventsDir, const QString& name
     }
     if (base.isEmpty())
         base = QStringLiteral("Aktion");
+    // A name is free when no file has it and no new action that is still unsaved claims it; letter case
+    // does not make names different, since the folder's actions are found in any case.
+    const auto used = [&](const QString& candidate) {
+        return taken.contains(candidate, Qt::CaseInsensitive)
+            || !QDir(eventsDir).entryList({candidate}, QDir::Files | QDir::Hidden | QDir::System).isEmpty();
+    };
     QString candidate = base + QStringLiteral(".evn");
-    for (int n = 2; QFileInfo::exists(eventsDir + candidate); ++n)
+    for (int n = 2; used(candidate); ++n)
         candidate = base + u'_' + QString::number(n) + QStringLiteral(".evn");
     return candidate;
 }
 
-bool ActionsEditor::addNewAction(const QString& name, const QString& description, QString* error)
+void ActionsEditor::addNewAction(const QString& name, const QString& description)
 {
+    QStringList taken;
+    for (const TPhotoEvent& action : m_actions)
+        taken.append(QFileInfo(action.FileName).fileName());
     TPhotoEvent action;
     action.Name = name;
     action.Description = description;
     action.Code = QStringLiteral("begin\r\n\r\nend.");
-    action.SetFileName(m_eventsDir + fileNameFor(m_eventsDir, name));
-    const FileResult written = action.WriteToFile();
-    if (!written.ok()) {
-        if (error)
-            *error = written.error;
-        return false;
-    }
+    action.SetFileName(m_eventsDir + fileNameFor(m_eventsDir, name, taken));
     m_actions.push_back(action);
     const int index = static_cast<int>(m_actions.size()) - 1;
     addListEntry(index);
     selectAction(index);
-    return true;
 }
 
 void ActionsEditor::createAction()
 {
     NewActionDialog dialog(m_lang, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    QString error;
-    if (!addNewAction(dialog.name(), dialog.description(), &error))
-        m_prompter.showMessage(Prompter::Icon::Error, error);
+    if (dialog.exec() == QDialog::Accepted)
+        addNewAction(dialog.name(), dialog.description());
 }
 
 }  // namespace shutterhand

@@ -2,7 +2,6 @@
 
 #include "actions/photo_event.h"
 #include "common/lang_text.h"
-#include "common/prompter.h"
 #include "config/system_config.h"
 
 #include <QDialog>
@@ -30,7 +29,7 @@ class ActionsEditor : public QDialog {
     Q_OBJECT
 
 public:
-    ActionsEditor(const LangText& lang, Prompter& prompter, ScriptCheck check, QWidget* parent = nullptr);
+    ActionsEditor(const LangText& lang, ScriptCheck check, QWidget* parent = nullptr);
     ~ActionsEditor() override;
 
     // Reads every "*.evn" file of the folder. Files that cannot be read are left out (and untouched by
@@ -42,10 +41,11 @@ public:
     // The dialog's buttons and the error list's double-click, reachable by tests.
     void check();
     void jumpToMessage(const QString& line);
-    // "Neu...": asks for a name and a description and writes the new action at once.
+    // "Neu...": asks for a name and a description and adds the new action to the list. Like every edit,
+    // it is written with the others on OK and dropped by "Abbrechen".
     void createAction();
-    // Adds an action with the given name and description; false with a message when it cannot be written.
-    bool addNewAction(const QString& name, const QString& description, QString* error = nullptr);
+    // Adds an action with the given name and description, and an empty program, to the list.
+    void addNewAction(const QString& name, const QString& description);
 
     const std::vector<TPhotoEvent>& actions() const { return m_actions; }
     QsciScintilla* editor() const { return m_editor; }
@@ -54,8 +54,9 @@ public:
     bool errorPanelVisible() const;
     void selectAction(int index);
 
-    // A file name for a new action, made from its name: safe characters, unique in the folder.
-    static QString fileNameFor(const QString& eventsDir, const QString& name);
+    // A file name for a new action, made from its name: safe characters, unique in the folder and among
+    // the names `taken` by actions not yet written.
+    static QString fileNameFor(const QString& eventsDir, const QString& name, const QStringList& taken = {});
 
 private:
     void accept() override;
@@ -66,7 +67,6 @@ private:
     QString boundEventsText(const TPhotoEvent& action) const;
 
     const LangText m_lang;
-    Prompter& m_prompter;
     ScriptCheck m_check;
     QString m_eventsDir;
     TVarContainer m_bindings;

@@ -12,7 +12,7 @@ NewActionDialog::NewActionDialog(const LangText& lang, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("NewActionDialog"));
-    setWindowTitle(QStringLiteral("Neue Aktion"));
+    setWindowTitle(lang(88));
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("EditName"));
     m_description = new QPlainTextEdit(this);

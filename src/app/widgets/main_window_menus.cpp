@@ -225,7 +225,7 @@ void MainWindow::openActionsEditor()
 {
     if (!m_scriptCheck)
         return;
-    ActionsEditor dialog([this](int id) { return m_core.GetLangText(id); }, m_prompter, m_scriptCheck, this);
+    ActionsEditor dialog([this](int id) { return m_core.GetLangText(id); }, m_scriptCheck, this);
     const QStringList unreadable = dialog.load(m_core.directory(QStringLiteral("Events")), m_core.config().Vars());
     if (!unreadable.isEmpty()) {
         const QString heading
