@@ -6,6 +6,7 @@
 #include "support/scripted_prompter.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -74,6 +75,36 @@ private slots:
                               {"zeta", "String", "z"},
                               {"UpdateVer", "Hidden", "2026-01-01"}}));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("#78"));
+    }
+
+    void longNamesAndValuesCanBeReadWhole()
+    {
+        test::ScriptedPrompter prompter;
+        SystemVarsDialog dialog(kLang, prompter);
+        const QString longValue = QStringLiteral("%WORKDIR%ein/sehr/langer/Pfad/zu/einem/Ordner/mit/Bildern/");
+        dialog.load(
+            varsOf({{"ApplicationMinimizeAndRestoreEvent", "Event", "x.evn"}, {"Images", "Directory", longValue}}));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.size(), QSize(420, 400));  // the starting layout
+        const QFontMetrics metrics(dialog.list()->font());
+        QVERIFY(dialog.list()->columnWidth(0) > metrics.horizontalAdvance("ApplicationMinimizeAndRestoreEvent"));
+        QCOMPARE(dialog.list()->header()->sectionResizeMode(0), QHeaderView::Interactive);
+        QVERIFY(dialog.minimumWidth() < dialog.maximumWidth());
+        dialog.resize(900, 500);
+        QCOMPARE(dialog.size(), QSize(900, 500));
+        const QTreeWidgetItem* images = dialog.list()->topLevelItem(1);
+        QCOMPARE(images->toolTip(0), "Images\n" + longValue);
+        QCOMPARE(images->toolTip(2), "Images\n" + longValue);
+
+        answerNextDialog([](ValueEditorDialog& editor) {
+            editor.findChild<QLineEdit*>("EditName")->setText("EinNochViel_Viel_VielLaengererNameAlsDieAnderen");
+        });
+        dialog.list()->setCurrentItem(dialog.list()->topLevelItem(1));
+        dialog.editSelected();
+        QVERIFY(dialog.list()->columnWidth(0)
+                > metrics.horizontalAdvance("EinNochViel_Viel_VielLaengererNameAlsDieAnderen"));
+        QVERIFY(dialog.list()->topLevelItem(1)->toolTip(1).startsWith("EinNochViel_Viel_Viel"));
     }
 
     void editingARowWritesItBack()

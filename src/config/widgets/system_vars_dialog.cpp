@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace shutterhand {
 
 namespace {
@@ -46,7 +48,10 @@ SystemVarsDialog::SystemVarsDialog(const LangText& lang, Prompter& prompter, QWi
 {
     setObjectName(QStringLiteral("SystemVarsDialog"));
     setWindowTitle(lang(78));
+    // The starting size; names and values can be longer than its columns, so the dialog and the columns
+    // can be made wider, and every row tells its whole name and value as a tool tip.
     resize(420, 400);
+    setSizeGripEnabled(true);
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("ListViewVars"));
@@ -62,6 +67,8 @@ SystemVarsDialog::SystemVarsDialog(const LangText& lang, Prompter& prompter, QWi
     m_list->sortByColumn(0, Qt::AscendingOrder);
     m_list->header()->setSortIndicatorShown(false);
     m_list->header()->setSectionsClickable(false);
+    m_list->header()->setSectionResizeMode(QHeaderView::Interactive);
+    m_list->header()->setStretchLastSection(true);
 
     m_edit = new QAction(lang(81), this);
     m_edit->setObjectName(QStringLiteral("ActionEdit"));
@@ -97,9 +104,28 @@ SystemVarsDialog::SystemVarsDialog(const LangText& lang, Prompter& prompter, QWi
 
 QTreeWidgetItem* SystemVarsDialog::addRow(const QString& name, const QString& type, const QString& value)
 {
-    auto* item = new VarItem(QStringList{name, type, value});
+    auto* item = new VarItem;
+    setRow(item, name, type, value);
     m_list->addTopLevelItem(item);
     return item;
+}
+
+void SystemVarsDialog::setRow(QTreeWidgetItem* row, const QString& name, const QString& type, const QString& value)
+{
+    row->setText(0, name);
+    row->setText(1, type);
+    row->setText(2, value);
+    const QString tip = value.isEmpty() ? name : name + u'\n' + value;
+    for (int column = 0; column < 3; ++column)
+        row->setToolTip(column, tip);
+}
+
+void SystemVarsDialog::fitNameColumn()
+{
+    // As wide as the longest name, never narrower than the starting layout's column.
+    constexpr int kStartingWidth = 100;
+    m_list->resizeColumnToContents(0);
+    m_list->setColumnWidth(0, std::max(kStartingWidth, m_list->columnWidth(0)));
 }
 
 void SystemVarsDialog::load(const TVarContainer& vars)
@@ -113,6 +139,7 @@ void SystemVarsDialog::load(const TVarContainer& vars)
         else
             addRow(var.Name, var.VarType, shownValue(var));
     }
+    fitNameColumn();
     updateActions();
 }
 
@@ -149,10 +176,9 @@ void SystemVarsDialog::editSelected()
     ValueEditorDialog editor(m_lang, m_prompter, this);
     if (!editor.Edit(row->text(0), row->text(1), row->text(2)))
         return;
-    row->setText(0, editor.editedName());
-    row->setText(1, editor.editedType());
-    row->setText(2, editor.editedValue());
+    setRow(row, editor.editedName(), editor.editedType(), editor.editedValue());
     m_list->sortItems(0, Qt::AscendingOrder);
+    fitNameColumn();
 }
 
 void SystemVarsDialog::addValue()
@@ -162,6 +188,7 @@ void SystemVarsDialog::addValue()
         return;
     WaitCursor wait;
     QTreeWidgetItem* row = addRow(editor.editedName(), editor.editedType(), editor.editedValue());
+    fitNameColumn();
     m_list->setCurrentItem(row);
     m_list->scrollToItem(row);
 }

@@ -39,6 +39,9 @@ public:
 
 private:
     QTreeWidgetItem* addRow(const QString& name, const QString& type, const QString& value);
+    // Sets a row's texts and its tool tip, which shows the whole name and value.
+    static void setRow(QTreeWidgetItem* row, const QString& name, const QString& type, const QString& value);
+    void fitNameColumn();
     void updateActions();
 
     const LangText m_lang;
