@@ -11,6 +11,7 @@
 #include "actions/script/script_action_runner.h"
 #include "app/core/application_core.h"
 #include "config/var_file.h"
+#include "support/fake_camera_service.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -104,8 +105,11 @@ int main(int argc, char** argv)
     ApplyDirectoryVars(core.config());
     ScriptActionRunner runner(core);
     core.setActionRunner(&runner);
-    core.CurrentDeviceName = QStringLiteral("Nikon D70");
-    core.LastSavedFileName = folder + QStringLiteral("www/1_Image.jpg");
+    // The context values of a firing after a picture was taken and saved.
+    test::FakeCameraService camera;
+    camera.currentDeviceName = QStringLiteral("Nikon D70");
+    camera.lastSavedFileName = folder + QStringLiteral("www/1_Image.jpg");
+    core.setCameraService(&camera);
     core.ToggleLogWindow();  // the log window is open, so every firing's line is really written
 
     const QString event = QStringLiteral("TakePicture");

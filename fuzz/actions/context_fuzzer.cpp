@@ -4,6 +4,7 @@
 
 #include "actions/script/interpreter.h"
 #include "app/core/application_core.h"
+#include "support/fake_camera_service.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -36,7 +37,9 @@ struct Host {
     QTemporaryDir dir;
     RecordingPrompter prompter;
     NoDesktop desktop;
+    test::FakeCameraService camera;  // the camera's name comes from here, as after a device event
     ApplicationCore core{dir.path(), prompter, desktop};
+    Host() { core.setCameraService(&camera); }
 };
 
 const QString kCode = QStringLiteral("begin\r\n"
@@ -65,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         = split < size ? QString::fromUtf8(bytes + split + 1, static_cast<qsizetype>(size - split - 1)) : QString();
 
     host->prompter.shown.clear();
-    host->core.CurrentDeviceName = device;
+    host->camera.currentDeviceName = device;
     TInterpreter interpreter(host->core);
     interpreter.SetScript(kCode);
     interpreter.SetVariable(QStringLiteral("DeviceName"), device, true);
