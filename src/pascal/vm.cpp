@@ -412,17 +412,32 @@ resume:
         NEXT();
     }
     op_Concat : {
-        StrRep* s = heap_.concat(R(pc->b).s, R(pc->c).s);
+        StrRep* s = heap_.concat(&R(pc->b), pc->x);
         heap_.release(R(pc->a).s);
         R(pc->a).s = s;
         NEXT();
     }
     op_Append:
-        heap_.append(R(pc->a).s, strView(R(pc->b).s));
+        heap_.append(R(pc->a).s, &R(pc->b), pc->x);
         NEXT();
     op_AppendAt:
-        heap_.append(R(pc->a).ref[pc->b].s, strView(R(pc->c).s));
+        heap_.append(R(pc->a).ref[pc->b].s, &R(pc->c), pc->x);
         NEXT();
+    op_AppendKept : {
+        StrRep*& target = R(pc->a).ref->s;
+        StrRep*& kept = R(pc->b).s;
+        if (target == kept) {
+            // Unchanged: drop the extra reference so that the text can grow in place.
+            heap_.release(kept);
+            kept = nullptr;
+            heap_.append(target, &R(pc->c), pc->x);
+        } else {
+            StrRep* s = heap_.concat(&R(pc->c), pc->x, kept);
+            heap_.release(target);
+            target = s;
+        }
+        NEXT();
+    }
     op_StrLen : {
         StrRep* s = R(pc->b).s;
         R(pc->a).i = s != nullptr ? s->len : 0;
@@ -446,10 +461,8 @@ resume:
         NEXT();
     }
     op_CharToStr : {
-        char c = static_cast<char>(R(pc->b).i);
-        StrRep* s = heap_.makeStr(std::string_view(&c, 1));
         heap_.release(R(pc->a).s);
-        R(pc->a).s = s;
+        R(pc->a).s = charString(static_cast<unsigned char>(R(pc->b).i));
         NEXT();
     }
     op_StrEq:
