@@ -257,6 +257,8 @@ bool FunctionCompiler::compile()
     fn_.argSlots = routine_.sig.argSlots;
     fn_.resultSlots = routine_.sig.resultSlots;
     exitLabel_ = newLabel();
+    for (const OpenArrayCopy& c : routine_.openCopies)
+        emit(OpCode::OpenCopy, c.param, c.copy, mb_.type(c.type));
     if (routine_.body != nullptr) {
         setPos(routine_.body->pos);
         stmts(routine_.body->body);

@@ -542,6 +542,18 @@ resume:
         R(pc->a + 1).i = a != nullptr ? a->length : 0;
         NEXT();
     }
+    op_OpenCopy : {
+        const Type* t = module_.types[static_cast<std::size_t>(pc->c)];
+        Slot* from = R(pc->a).ref;
+        int64_t n = R(pc->a + 1).i;
+        ArrRep* a = heap_.newArr(t->elem, n);
+        for (int64_t i = 0; a != nullptr && i < n; ++i)
+            heap_.copyRaw(t->elem, a->data() + i * a->elemSlots, from + i * a->elemSlots);
+        heap_.release(R(pc->b).a);
+        R(pc->b).a = a;
+        R(pc->a).ref = a != nullptr ? a->data() : nullptr;
+        NEXT();
+    }
     op_ArrBuild : {
         const Type* t = module_.types[static_cast<std::size_t>(pc->c)];
         ArrRep* a = heap_.newArr(t->elem, pc->x);
