@@ -103,6 +103,7 @@ enum class Intrinsic : uint8_t {
     Exclude,
     Random,
     Odd,
+    Concat,  // the checker turns it into a chain of concatenations
 };
 
 struct Expr {
