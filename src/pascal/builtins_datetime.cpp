@@ -55,6 +55,9 @@ constexpr std::string_view kShortTime = "hh:nn";
 
 std::string formatDateTime(std::string_view fmt, double dt)
 {
+    // An empty pattern means the date and the time, as "c" does.
+    if (fmt.empty())
+        fmt = "c";
     Parts p = decode(dt);
     std::string out;
     std::string lowerFormat;
