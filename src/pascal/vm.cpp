@@ -580,6 +580,9 @@ resume:
     op_MRelease:
         heap_.finalize(module_.types[static_cast<std::size_t>(pc->b)], &R(pc->a));
         NEXT();
+    op_MFinalize:
+        heap_.finalize(module_.types[static_cast<std::size_t>(pc->b)], R(pc->a).ref);
+        NEXT();
 
         // ---- integer arithmetic ----
     op_Add32:
