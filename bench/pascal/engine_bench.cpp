@@ -1,5 +1,6 @@
 // Speed of the script engine next to Lua 5.4 running the same programs in this process, and next to
-// native code from Free Pascal for string building. Prints each figure, its reference and the ratio.
+// native code from Free Pascal for string building (several patterns, each for several step counts).
+// Prints each figure, its reference and the ratio.
 //
 //   pascal_engine_bench [--fpc-concat PROGRAM]
 //   pascal_engine_bench --firing-only
@@ -91,6 +92,78 @@ void line(const char* what, double ours, const char* unit, const char* refName, 
 {
     std::printf("%-34s ours %9.2f %s   %-12s %9.2f %s   ratio %5.2f   (target %s)\n", what, ours, unit, refName, ref,
                 unit, ours / ref, target);
+}
+
+// ---- string building, next to Free Pascal ----
+
+// The patterns of concat.pas, in the same order: three ways of appending to a text and one text built
+// from several pieces at once. Each runs for several step counts, so that the time per step shows
+// whether the work grows in proportion to the length.
+struct ConcatPattern {
+    const char* what;
+    const char* loop;
+};
+
+const ConcatPattern kConcatPatterns[] = {
+    {"s := s + piece", "s := s + piece;"},
+    {"s := s + IntToStr(i) + ';'", "s := s + IntToStr(i) + ';';"},
+    {"s := s + 'a' + 'b'", "s := s + 'a' + 'b';"},
+    {"t := '<td>' + IntToStr(i) + ...", "begin t := '<td>' + IntToStr(i) + '</td>' + piece; n := n + Length(t); end;"},
+};
+
+// Runs the Free Pascal build; returns its best time in seconds (0 when it cannot run) and what it built.
+double runFpc(const char* program, int pattern, int steps, int rounds, long long& built)
+{
+    std::string command = std::string("'") + program + "' " + std::to_string(pattern) + " " + std::to_string(steps)
+        + " " + std::to_string(rounds);
+    FILE* p = popen(command.c_str(), "r");
+    double micros = 0;
+    if (p == nullptr)
+        return 0;
+    if (std::fscanf(p, "%lf %lld", &micros, &built) != 2)
+        micros = 0;
+    pclose(p);
+    return micros / 1e6;
+}
+
+void stringBuilding(const char* fpcConcat)
+{
+    const int stepCounts[] = {10000, 30000, 100000, 300000};
+    std::printf("\nstring building                   steps    ours ms  ns/step    fpc -O2 ms  ns/step   ratio "
+                "(target <= 2)\n");
+    for (std::size_t k = 0; k < std::size(kConcatPatterns); ++k) {
+        const ConcatPattern& pattern = kConcatPatterns[k];
+        for (int steps : stepCounts) {
+            std::string script = "var\n  s, t, piece: string;\n  i: Integer;\n  n: Int64;\nbegin\n  piece := "
+                                 "'abcdefghij';\n  s := '';\n  n := 0;\n  for i := 1 to "
+                + std::to_string(steps) + " do\n    " + pattern.loop
+                + "\n  n := n + Length(s);\n  ShowMessage(IntToStr(n));\nend.\n";
+            long long ours = -1;
+            auto engine = std::make_unique<Engine>();
+            engine->setScript(script);
+            engine->setCompileHook([&](CompileContext& ctx) {
+                ctx.declareRoutine("procedure ShowMessage(Message: string);",
+                                   [&](HostCall& c) { ours = std::stoll(std::string(c.string(0))); });
+            });
+            if (!engine->compile()) {
+                std::fprintf(stderr, "%s\n", engine->messages().front().line().c_str());
+                std::exit(1);
+            }
+            int rounds = steps >= 100000 ? 5 : 10;
+            double oursTime = runPascal(*engine, rounds);
+            std::printf("%-32s %7d %10.2f %8.1f", pattern.what, steps, oursTime * 1e3, oursTime / steps * 1e9);
+            long long theirs = -1;
+            double fpcTime
+                = fpcConcat != nullptr ? runFpc(fpcConcat, static_cast<int>(k) + 1, steps, rounds, theirs) : 0;
+            if (fpcTime > 0)
+                std::printf("   %10.2f %8.1f   %5.2f\n", fpcTime * 1e3, fpcTime / steps * 1e9, oursTime / fpcTime);
+            else
+                std::printf("   (no Free Pascal reference: pass --fpc-concat)\n");
+            if (fpcTime > 0 && theirs != ours)
+                std::fprintf(stderr, "different results: ours %lld, Free Pascal %lld\n", ours, theirs);
+        }
+    }
+    std::printf("\n");
 }
 
 // ---- one firing of an action, with the program's object model ----
@@ -401,33 +474,7 @@ end.)");
     if (luaSum != 20000001)
         std::fprintf(stderr, "lua sum %lld\n", luaSum);
 
-    // String building.
-    auto concat = compiled(R"(
-var
-  s, piece: string;
-  i: Integer;
-begin
-  piece := 'abcdefghij';
-  s := '';
-  for i := 1 to 100000 do
-    s := s + piece;
-  if Length(s) <> 1000000 then ShowMessage('wrong length');
-end.)");
-    double concatTime = runPascal(*concat, 10);
-    if (fpcConcat != nullptr) {
-        double fpcMicros = 0;
-        std::string command = std::string("'") + fpcConcat + "'";
-        FILE* p = popen(command.c_str(), "r");
-        if (p != nullptr && std::fscanf(p, "%lf", &fpcMicros) == 1 && fpcMicros > 0)
-            line("100,000 x s := s + piece", concatTime * 1e3, "ms", "fpc native", fpcMicros / 1e3, "ratio <= 10");
-        else
-            std::fprintf(stderr, "could not run %s\n", fpcConcat);
-        if (p != nullptr)
-            pclose(p);
-    } else {
-        std::printf("%-34s ours %9.2f ms   (no Free Pascal reference: pass --fpc-concat)\n", "100,000 x s := s + piece",
-                    concatTime * 1e3);
-    }
+    stringBuilding(fpcConcat);
 
     firings(false);
     return 0;

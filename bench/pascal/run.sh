@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the script engine benchmark: installs Lua 5.4 (the reference it runs side by side),
 # builds the Free Pascal reference for string building when fpc is there, and prints the figures.
+# PASCAL_BENCH_BUILD names the build folder (default build-pascal-bench).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -14,7 +15,7 @@ if [ ${#need[@]} -gt 0 ]; then
     "${sudo_cmd[@]}" apt-get install -y "${need[@]}"
 fi
 
-build=build-pascal-bench
+build=${PASCAL_BENCH_BUILD:-build-pascal-bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSHUTTERHAND_BENCH=ON -DSHUTTERHAND_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 --target pascal_engine_bench
 

@@ -22,9 +22,11 @@ struct NativeEntry {
 };
 
 std::span<const NativeEntry> stringRoutines();
+std::span<const NativeEntry> strUtilsRoutines();
 std::span<const NativeEntry> conversionRoutines();
 std::span<const NativeEntry> mathRoutines();
 std::span<const NativeEntry> dateTimeRoutines();
+std::span<const NativeEntry> dateUtilsRoutines();
 std::span<const NativeEntry> fileRoutines();
 
 // Declares TObject, the exception classes and the string lists.
@@ -56,6 +58,10 @@ std::string formatWithArgsImpl(Vm& vm, std::string_view fmt, const Slot* openArr
 bool parseReal(std::string_view text, double& value);
 // Parses an integer as StrToInt does (decimal or $hex); false when invalid or out of range.
 bool parseInteger(std::string_view text, int64_t min, int64_t max, int64_t& value);
+
+// StringReplace's work: every (or the first) occurrence of `from` in s replaced by `to`, the case of
+// ASCII letters ignored or not.
+std::string replaceText(std::string_view s, std::string_view from, std::string_view to, bool all, bool ignoreCase);
 
 // Upper and lower case of UTF-8 text, for the letters of Latin, Greek and Cyrillic script.
 std::string utf8Upper(std::string_view text);

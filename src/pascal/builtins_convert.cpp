@@ -4,6 +4,7 @@
 #include "pascal/compiler_impl.h"
 #include "pascal/stdlib.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <limits>
@@ -101,9 +102,9 @@ void boolToStr(Vm& vm, Slot* a, const void*)
         returnString(vm, a[0], v ? "-1" : "0");
 }
 
-void strToBool(Vm& vm, Slot* a, const void*)
+// True, False (in any case) or a number, which is true unless it is zero.
+bool parseBool(std::string_view s, bool& value)
 {
-    std::string_view s = arg(a, 1);
     auto equals = [&](std::string_view word) {
         if (s.size() != word.size())
             return false;
@@ -113,20 +114,88 @@ void strToBool(Vm& vm, Slot* a, const void*)
         }
         return true;
     };
+    int64_t n;
+    double r;
     if (equals("true"))
-        a[0].i = 1;
+        value = true;
     else if (equals("false"))
-        a[0].i = 0;
-    else {
-        int64_t n;
-        double r;
-        if (parseInteger(s, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), n))
-            a[0].i = n != 0;
-        else if (parseReal(s, r))
-            a[0].i = r != 0;
-        else
-            vm.failConvert("'" + std::string(s) + "' is not a valid boolean value");
+        value = false;
+    else if (parseInteger(s, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), n))
+        value = n != 0;
+    else if (parseReal(s, r))
+        value = r != 0;
+    else
+        return false;
+    return true;
+}
+
+void strToBool(Vm& vm, Slot* a, const void*)
+{
+    bool v;
+    if (!parseBool(arg(a, 1), v))
+        vm.failConvert("'" + std::string(arg(a, 1)) + "' is not a valid boolean value");
+    a[0].i = v;
+}
+
+// function TryStrToXxx(const S: string; out Value: T): Boolean: [result][S][@Value]. A number's
+// variable becomes 0 when the text is not one, as in Free Pascal; a Boolean's is left alone.
+void tryStrToInt(Vm&, Slot* a, const void*)
+{
+    int64_t v = 0;
+    a[0].i = parseInteger(arg(a, 1), kIntMin, kIntMax, v);
+    a[2].ref->i = a[0].i != 0 ? v : 0;
+}
+
+void tryStrToInt64(Vm&, Slot* a, const void*)
+{
+    int64_t v = 0;
+    a[0].i = parseInteger(arg(a, 1), std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), v);
+    a[2].ref->i = a[0].i != 0 ? v : 0;
+}
+
+void tryStrToFloat(Vm&, Slot* a, const void*)
+{
+    double v = 0;
+    a[0].i = parseReal(arg(a, 1), v);
+    a[2].ref->f = a[0].i != 0 ? v : 0;
+}
+
+void tryStrToBool(Vm&, Slot* a, const void*)
+{
+    bool v;
+    a[0].i = parseBool(arg(a, 1), v);
+    if (a[0].i != 0)
+        a[2].ref->i = v;
+}
+
+// function FloatToStrF(Value: Extended; Format: TFloatFormat; Precision, Digits: Integer): string, with
+// Free Pascal's results: ffFixed and ffNumber round to Digits decimals whatever the precision, ffExponent
+// shows Precision digits and at least Digits exponent digits, ffGeneral is FloatToStr's form with
+// Precision digits, and ffCurrency puts the currency sign ($) behind the number.
+void floatToStrF(Vm& vm, Slot* a, const void*)
+{
+    double v = a[1].f;
+    int precision = static_cast<int>(std::clamp<int64_t>(a[3].i, 1, 18));
+    int digits = static_cast<int>(std::clamp<int64_t>(a[4].i, 0, 18));
+    std::string out;
+    switch (a[2].i) {
+    case 0:
+        out = formatGeneral(v, precision);
+        break;
+    case 1:
+        out = formatScientific(v, precision, std::min(digits, 4), true);
+        break;
+    case 2:
+        out = formatFixed(v, digits, false);
+        break;
+    case 3:
+        out = formatFixed(v, digits, true);
+        break;
+    default:
+        out = formatFixed(v, digits, true) + "$";
+        break;
     }
+    returnString(vm, a[0], out);
 }
 
 // function Format(const Fmt: string; const Args: array of const): string: [result][Fmt][ptr][count]
@@ -146,6 +215,11 @@ constexpr NativeEntry kRoutines[] = {
     {"function Format(const Format: string; const Args: array of const): string", format},
     {"function BoolToStr(B: Boolean; UseBoolStrs: Boolean = False): string", boolToStr},
     {"function StrToBool(const S: string): Boolean", strToBool},
+    {"function TryStrToInt(const S: string; out Value: Integer): Boolean", tryStrToInt},
+    {"function TryStrToInt64(const S: string; out Value: Int64): Boolean", tryStrToInt64},
+    {"function TryStrToFloat(const S: string; out Value: Double): Boolean", tryStrToFloat},
+    {"function TryStrToBool(const S: string; out Value: Boolean): Boolean", tryStrToBool},
+    {"function FloatToStrF(Value: Extended; Format: TFloatFormat; Precision, Digits: Integer): string", floatToStrF},
 };
 
 }  // namespace
@@ -268,8 +342,8 @@ std::string formatWithArgsImpl(Vm& vm, std::string_view fmt, const Slot* openArr
                 text = formatFixed(v, precision >= 0 ? static_cast<int>(precision) : 2, false);
             else if (type == 'n')
                 text = formatFixed(v, precision >= 0 ? static_cast<int>(precision) : 2, true);
-            else if (type == 'e')
-                text = formatScientific(v, precision >= 0 ? static_cast<int>(precision) : 15, 3, true);
+            else if (type == 'e')  // at least two digits, as Free Pascal shows them
+                text = formatScientific(v, precision >= 0 ? std::max(static_cast<int>(precision), 2) : 15, 3, true);
             else
                 text = formatGeneral(v, precision > 0 ? static_cast<int>(precision) : 15);
             break;

@@ -3,12 +3,14 @@
 #include "pascal/builtins.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace shutterhand::pascal {
 
@@ -157,6 +159,61 @@ void excludeTrailingDelimiter(Vm& vm, Slot* a, const void*)
     returnString(vm, a[0], p);
 }
 
+// function CreateDir(const Dir: string): Boolean: one folder, whose parent must exist.
+void createDir(Vm&, Slot* a, const void*)
+{
+    std::string p(arg(a, 1));
+    a[0].i = !p.empty() && ::mkdir(p.c_str(), 0777) == 0;
+}
+
+// function RemoveDir(const Dir: string): Boolean: an empty folder.
+void removeDir(Vm&, Slot* a, const void*)
+{
+    std::string p(arg(a, 1));
+    a[0].i = !p.empty() && ::rmdir(p.c_str()) == 0;
+}
+
+std::string currentDir()
+{
+    std::error_code ec;
+    std::string dir = fs::current_path(ec).string();
+    return ec ? std::string() : dir;
+}
+
+void getCurrentDir(Vm& vm, Slot* a, const void*) { returnString(vm, a[0], currentDir()); }
+
+// function ExpandFileName(const FileName: string): string: the absolute path, with "." and ".." and
+// doubled delimiters resolved by the text alone (links are not followed). A trailing delimiter stays.
+void expandFileName(Vm& vm, Slot* a, const void*)
+{
+    std::string_view name = arg(a, 1);
+    std::string full
+        = !name.empty() && name.front() == '/' ? std::string(name) : currentDir() + "/" + std::string(name);
+    std::vector<std::string_view> parts;
+    std::string_view rest = full;
+    while (!rest.empty()) {
+        std::size_t slash = rest.find('/');
+        std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string out;
+    for (std::string_view part : parts) {
+        out += '/';
+        out += part;
+    }
+    if (out.empty() || full.back() == '/')
+        out += '/';
+    returnString(vm, a[0], out);
+}
+
 void getEnvironmentVariable(Vm& vm, Slot* a, const void*)
 {
     std::string name(arg(a, 1));
@@ -179,6 +236,12 @@ constexpr NativeEntry kRoutines[] = {
     {"function ChangeFileExt(const FileName, Extension: string): string", changeFileExt},
     {"function IncludeTrailingPathDelimiter(const S: string): string", includeTrailingDelimiter},
     {"function ExcludeTrailingPathDelimiter(const S: string): string", excludeTrailingDelimiter},
+    {"function IncludeTrailingBackslash(const S: string): string", includeTrailingDelimiter},
+    {"function ExcludeTrailingBackslash(const S: string): string", excludeTrailingDelimiter},
+    {"function CreateDir(const Dir: string): Boolean", createDir},
+    {"function RemoveDir(const Dir: string): Boolean", removeDir},
+    {"function GetCurrentDir: string", getCurrentDir},
+    {"function ExpandFileName(const FileName: string): string", expandFileName},
     {"function GetEnvironmentVariable(const Name: string): string", getEnvironmentVariable},
 };
 

@@ -12,6 +12,39 @@ char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32
 
 char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
+}  // namespace
+
+std::string replaceText(std::string_view s, std::string_view from, std::string_view to, bool all, bool ignoreCase)
+{
+    if (from.empty())
+        return std::string(s);
+    auto matchAt = [&](std::size_t i) {
+        if (i + from.size() > s.size())
+            return false;
+        for (std::size_t k = 0; k < from.size(); ++k) {
+            char x = s[i + k], y = from[k];
+            if (ignoreCase ? asciiLower(x) != asciiLower(y) : x != y)
+                return false;
+        }
+        return true;
+    };
+    std::string out;
+    std::size_t i = 0;
+    bool replaced = false;
+    while (i < s.size()) {
+        if ((!replaced || all) && matchAt(i)) {
+            out += to;
+            i += from.size();
+            replaced = true;
+            continue;
+        }
+        out += s[i++];
+    }
+    return out;
+}
+
+namespace {
+
 // function Pos(const SubStr, S: string): Integer: [result][SubStr][S]
 void pos(Vm&, Slot* a, const void*)
 {
@@ -119,36 +152,7 @@ void ansiLowerCase(Vm& vm, Slot* a, const void*) { returnString(vm, a[0], utf8Lo
 // [result][S][Old][New][Flags (four slots)]
 void stringReplace(Vm& vm, Slot* a, const void*)
 {
-    std::string_view s = arg(a, 1), from = arg(a, 2), to = arg(a, 3);
-    bool all = (a[4].u & 1) != 0;
-    bool ignoreCase = (a[4].u & 2) != 0;
-    if (from.empty()) {
-        returnString(vm, a[0], s);
-        return;
-    }
-    auto matchAt = [&](std::size_t i) {
-        if (i + from.size() > s.size())
-            return false;
-        for (std::size_t k = 0; k < from.size(); ++k) {
-            char x = s[i + k], y = from[k];
-            if (ignoreCase ? asciiLower(x) != asciiLower(y) : x != y)
-                return false;
-        }
-        return true;
-    };
-    std::string out;
-    std::size_t i = 0;
-    bool replaced = false;
-    while (i < s.size()) {
-        if ((!replaced || all) && matchAt(i)) {
-            out += to;
-            i += from.size();
-            replaced = true;
-            continue;
-        }
-        out += s[i++];
-    }
-    returnString(vm, a[0], out);
+    returnString(vm, a[0], replaceText(arg(a, 1), arg(a, 2), arg(a, 3), (a[4].u & 1) != 0, (a[4].u & 2) != 0));
 }
 
 int compareBytes(std::string_view x, std::string_view y, bool ignoreCase)
@@ -189,6 +193,40 @@ void quotedStr(Vm& vm, Slot* a, const void*)
     out += '\'';
     returnString(vm, a[0], out);
 }
+
+// function AnsiQuotedStr(const S: string; Quote: Char): string
+void ansiQuotedStr(Vm& vm, Slot* a, const void*)
+{
+    auto quote = static_cast<char>(a[2].i);
+    std::string out(1, quote);
+    for (char c : arg(a, 1)) {
+        out += c;
+        if (c == quote)
+            out += quote;
+    }
+    out += quote;
+    returnString(vm, a[0], out);
+}
+
+// function LastDelimiter(const Delimiters, S: string): Integer: the position of the last character of
+// S that is one of Delimiters, 0 when there is none.
+void lastDelimiter(Vm&, Slot* a, const void*)
+{
+    std::string_view delimiters = arg(a, 1), s = arg(a, 2);
+    std::size_t at = delimiters.empty() ? std::string_view::npos : s.find_last_of(delimiters);
+    a[0].i = at == std::string_view::npos ? 0 : static_cast<int64_t>(at) + 1;
+}
+
+void sameStr(Vm&, Slot* a, const void*) { a[0].i = arg(a, 1) == arg(a, 2); }
+
+void ansiCompareStr(Vm&, Slot* a, const void*)
+{
+    int c = arg(a, 1).compare(arg(a, 2));
+    a[0].i = c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// function UpCase(Ch: Char): Char
+void upCase(Vm&, Slot* a, const void*) { a[0].i = static_cast<unsigned char>(asciiUpper(static_cast<char>(a[1].i))); }
 
 // function StringOfChar(Ch: Char; Count: Integer): string
 void stringOfChar(Vm& vm, Slot* a, const void*)
@@ -235,7 +273,14 @@ constexpr NativeEntry kRoutines[] = {
     {"function SameText(const S1, S2: string): Boolean", sameText},
     {"function AnsiCompareText(const S1, S2: string): Integer", ansiCompareText},
     {"function AnsiSameText(const S1, S2: string): Boolean", ansiSameText},
+    {"function AnsiCompareStr(const S1, S2: string): Integer", ansiCompareStr},
+    {"function SameStr(const S1, S2: string): Boolean", sameStr},
+    {"function AnsiSameStr(const S1, S2: string): Boolean", sameStr},
     {"function QuotedStr(const S: string): string", quotedStr},
+    {"function AnsiQuotedStr(const S: string; Quote: Char): string", ansiQuotedStr},
+    {"function AnsiPos(const SubStr, S: string): Integer", pos},
+    {"function LastDelimiter(const Delimiters, S: string): Integer", lastDelimiter},
+    {"function UpCase(Ch: Char): Char", upCase},
     {"function StringOfChar(Ch: Char; Count: Integer): string", stringOfChar},
     {"function LeftStr(const S: string; Count: Integer): string", leftStr},
     {"function RightStr(const S: string; Count: Integer): string", rightStr},

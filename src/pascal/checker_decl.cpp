@@ -1,5 +1,7 @@
 #include "pascal/checker_impl.h"
 
+#include <algorithm>
+
 namespace shutterhand::pascal {
 
 Checker::Checker(const Environment& env, Arena& arena, Diagnostics& diag)
@@ -606,10 +608,8 @@ void Checker::routineBody(RoutineInfo* r, const ast::RoutineDecl& decl)
         sym->slot = p.offset;
         // An open array parameter is two slots (address, count) in the frame, whatever its mode.
         sym->byRef = p.byRef() && p.type->kind != TypeKind::OpenArray && p.type->kind != TypeKind::ConstArray;
-        sym->readOnly = p.mode == ast::ParamMode::Const || p.type->kind == TypeKind::OpenArray
-            || p.type->kind == TypeKind::ConstArray;
-        if (p.type->kind == TypeKind::OpenArray && (p.mode == ast::ParamMode::Var || p.mode == ast::ParamMode::Out))
-            sym->readOnly = false;
+        // A value open array is the routine's own copy and may be changed; a const one may not.
+        sym->readOnly = p.mode == ast::ParamMode::Const || p.type->kind == TypeKind::ConstArray;
         sym->used = true;
         if (p.type->managed && !p.byRef())
             managed_.push_back(ManagedSlot{p.offset, p.type});
@@ -620,6 +620,20 @@ void Checker::routineBody(RoutineInfo* r, const ast::RoutineDecl& decl)
         body->body = stmtList(decl.body->body->body);
         r->body = body;
     }
+    std::vector<OpenArrayCopy> copies;
+    for (const Param& p : r->sig.params) {
+        if (p.type->kind != TypeKind::OpenArray || p.mode != ast::ParamMode::Value)
+            continue;
+        Symbol* sym = s->findLocal(p.name);
+        if (sym == nullptr
+            || std::find(writtenOpenArrays_.begin(), writtenOpenArrays_.end(), sym) == writtenOpenArrays_.end())
+            continue;
+        const Type* copyType = dynArrayOf(p.type->elem);
+        int32_t slot = allocSlots(1);
+        managed_.push_back(ManagedSlot{slot, copyType});
+        copies.push_back(OpenArrayCopy{p.offset, slot, copyType});
+    }
+    r->openCopies = arena_.copy(copies);
     if (r->frameSlots > kMaxTypeSlots)
         error(decl.name.pos, "Too many local variables");
     r->managed = arena_.copy(managed_);

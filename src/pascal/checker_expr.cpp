@@ -135,12 +135,17 @@ bool Checker::requireWritable(const tt::Expr* e, SourcePos pos, bool assignment)
             return false;
         }
     }
-    if (root->op == Op::OpenIndex || e->op == Op::OpenIndex) {
-        const tt::Expr* arr = e->op == Op::OpenIndex ? e->a : root->a;
-        if (arr->op == Op::Var && arr->sym->readOnly) {
+    const tt::Expr* openArray = nullptr;
+    if (root->op == Op::OpenIndex || e->op == Op::OpenIndex)
+        openArray = e->op == Op::OpenIndex ? e->a : root->a;
+    else if (root->op == Op::Var && root->type->kind == TypeKind::OpenArray)
+        openArray = root;
+    if (openArray != nullptr && openArray->op == Op::Var) {
+        if (openArray->sym->readOnly) {
             error(pos, "Left side cannot be assigned to");
             return false;
         }
+        writtenOpenArrays_.push_back(openArray->sym);
     }
     return true;
 }

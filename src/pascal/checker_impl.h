@@ -141,6 +141,9 @@ public:
     int exceptDepth_ = 0;  // inside an except block, "raise;" may re-raise
     int32_t globalSlots_ = 0;
     std::vector<ManagedSlot> managed_;  // of the routine being checked
+    // Value open array parameters that are written (elements assigned, passed on as var): they get a
+    // copy of their own on entry.
+    std::vector<const Symbol*> writtenOpenArrays_;
     std::vector<tt::Stmt*> globalInits_;
     std::vector<ManagedSlot> staticManaged_;  // structured constants of routines, kept in the global area
     RoutineInfo* main_ = nullptr;

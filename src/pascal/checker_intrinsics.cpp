@@ -43,6 +43,35 @@ tt::Expr* Checker::intrinsic(Symbol* sym, std::span<ast::Expr* const> args, Sour
     };
 
     switch (id) {
+    case Intrinsic::Concat: {
+        // Concat(a, b, ...) is a + b + ...: strings and characters, at least one.
+        if (!argCount(1, args.size()))
+            return errorNode(pos);
+        tt::Expr* chain = nullptr;
+        for (const ast::Expr* a : args) {
+            tt::Expr* v = expr(a);
+            if (isError(v))
+                return v;
+            if (!isString(v->type) && !isChar(v->type)) {
+                incompatible(a->pos, bt_.stringType, v->type);
+                return errorNode(pos);
+            }
+            v = coerce(v, bt_.stringType, a->pos);
+            if (chain == nullptr) {
+                chain = v;
+            } else if (chain->op == Op::ConstStr && v->op == Op::ConstStr) {
+                chain = constStr(arena_.copy(std::string(chain->s) + std::string(v->s)), pos);
+            } else {
+                tt::Expr* n = node(Op::Binary, bt_.stringType, pos);
+                n->sub = static_cast<uint8_t>(tt::BinOp::Concat);
+                n->cls = tt::Cls::Str;
+                n->a = chain;
+                n->b = v;
+                chain = n;
+            }
+        }
+        return chain;
+    }
     case Intrinsic::Inc:
     case Intrinsic::Dec: {
         if (!argCount(1, 2))

@@ -3,12 +3,65 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace shutterhand::pascal {
 
 using tt::Op;
 
 // Operators: arithmetic, comparisons, set constructors and array constructors, with constant folding.
+
+namespace {
+
+// What each binary operator of the syntax tree becomes in the typed tree, by the kind of its operands:
+// integers (and Booleans for xor), reals, sets, or a comparison. An empty entry means the operator
+// does not apply to such operands. "in", "is" and "as" are checked on their own.
+struct OperatorMapping {
+    ast::BinaryOp op;
+    std::optional<tt::BinOp> integer;
+    std::optional<tt::BinOp> real;
+    std::optional<tt::BinOp> set;
+    std::optional<tt::CmpOp> compare;
+};
+
+using ast::BinaryOp;
+using tt::BinOp;
+using tt::CmpOp;
+constexpr std::nullopt_t kNone = std::nullopt;
+
+constexpr OperatorMapping kOperatorMappings[] = {
+    {BinaryOp::Add, BinOp::Add, BinOp::Add, BinOp::SetUnion, kNone},
+    {BinaryOp::Sub, BinOp::Sub, BinOp::Sub, BinOp::SetDiff, kNone},
+    {BinaryOp::Mul, BinOp::Mul, BinOp::Mul, BinOp::SetInter, kNone},
+    {BinaryOp::Divide, kNone, BinOp::FDiv, kNone, kNone},
+    {BinaryOp::Div, BinOp::IDiv, kNone, kNone, kNone},
+    {BinaryOp::Mod, BinOp::Mod, kNone, kNone, kNone},
+    {BinaryOp::And, BinOp::And, kNone, kNone, kNone},
+    {BinaryOp::Or, BinOp::Or, kNone, kNone, kNone},
+    {BinaryOp::Xor, BinOp::Xor, kNone, kNone, kNone},
+    {BinaryOp::Shl, BinOp::Shl, kNone, kNone, kNone},
+    {BinaryOp::Shr, BinOp::Shr, kNone, kNone, kNone},
+    {BinaryOp::Eq, kNone, kNone, kNone, CmpOp::Eq},
+    {BinaryOp::NotEq, kNone, kNone, kNone, CmpOp::Ne},
+    {BinaryOp::Less, kNone, kNone, kNone, CmpOp::Lt},
+    {BinaryOp::LessEq, kNone, kNone, kNone, CmpOp::Le},
+    {BinaryOp::Greater, kNone, kNone, kNone, CmpOp::Gt},
+    {BinaryOp::GreaterEq, kNone, kNone, kNone, CmpOp::Ge},
+    {BinaryOp::In, kNone, kNone, kNone, kNone},
+    {BinaryOp::Is, kNone, kNone, kNone, kNone},
+    {BinaryOp::As, kNone, kNone, kNone, kNone},
+};
+
+const OperatorMapping& mappingOf(BinaryOp op)
+{
+    for (const OperatorMapping& m : kOperatorMappings) {
+        if (m.op == op)
+            return m;
+    }
+    return kOperatorMappings[std::size(kOperatorMappings) - 1];
+}
+
+}  // namespace
 
 tt::Expr* Checker::unaryExpr(const ast::UnaryExpr& e)
 {
@@ -186,17 +239,9 @@ tt::Expr* Checker::binaryExpr(const ast::BinaryExpr& e)
     }
     if (isError(l) || isError(r))
         return errorNode(e.pos);
-    switch (e.op) {
-    case BinaryOp::Eq:
-    case BinaryOp::NotEq:
-    case BinaryOp::Less:
-    case BinaryOp::LessEq:
-    case BinaryOp::Greater:
-    case BinaryOp::GreaterEq:
+    if (mappingOf(e.op).compare)
         return comparison(e.op, l, r, e.pos, e.opPos);
-    default:
-        return arithmetic(e.op, l, r, e.pos, e.opPos);
-    }
+    return arithmetic(e.op, l, r, e.pos, e.opPos);
 }
 
 namespace {
@@ -217,7 +262,7 @@ int64_t wrapInt(int64_t v, tt::Cls cls)
 
 tt::Expr* Checker::arithmetic(ast::BinaryOp op, tt::Expr* l, tt::Expr* r, SourcePos pos, SourcePos opPos)
 {
-    using ast::BinaryOp;
+    const OperatorMapping& mapping = mappingOf(op);
     const Type* lt = l->type;
     const Type* rt = r->type;
     // Run-time errors of an operator (division by zero) point at the operator itself.
@@ -254,20 +299,9 @@ tt::Expr* Checker::arithmetic(ast::BinaryOp op, tt::Expr* l, tt::Expr* r, Source
             incompatible(opPos, lt, rt);
             return errorNode(pos);
         }
-        tt::BinOp bop;
-        switch (op) {
-        case BinaryOp::Add:
-            bop = tt::BinOp::SetUnion;
-            break;
-        case BinaryOp::Sub:
-            bop = tt::BinOp::SetDiff;
-            break;
-        case BinaryOp::Mul:
-            bop = tt::BinOp::SetInter;
-            break;
-        default:
+        if (!mapping.set)
             return notApplicable();
-        }
+        tt::BinOp bop = *mapping.set;
         if (l->op == Op::ConstSet && r->op == Op::ConstSet) {
             auto* bits = static_cast<uint64_t*>(arena_.allocate(32, 8));
             for (int w = 0; w < 4; ++w) {
@@ -311,23 +345,9 @@ tt::Expr* Checker::arithmetic(ast::BinaryOp op, tt::Expr* l, tt::Expr* r, Source
 
     bool real = isFloat(lt) || isFloat(rt) || op == BinaryOp::Divide;
     if (real) {
-        tt::BinOp bop;
-        switch (op) {
-        case BinaryOp::Add:
-            bop = tt::BinOp::Add;
-            break;
-        case BinaryOp::Sub:
-            bop = tt::BinOp::Sub;
-            break;
-        case BinaryOp::Mul:
-            bop = tt::BinOp::Mul;
-            break;
-        case BinaryOp::Divide:
-            bop = tt::BinOp::FDiv;
-            break;
-        default:
+        if (!mapping.real)
             return notApplicable();
-        }
+        tt::BinOp bop = *mapping.real;
         l = coerce(l, bt_.extendedType, l->pos);
         r = coerce(r, bt_.extendedType, r->pos);
         if (l->op == Op::ConstFloat && r->op == Op::ConstFloat) {
@@ -346,41 +366,9 @@ tt::Expr* Checker::arithmetic(ast::BinaryOp op, tt::Expr* l, tt::Expr* r, Source
     }
 
     // Integers.
-    tt::BinOp bop;
-    switch (op) {
-    case BinaryOp::Add:
-        bop = tt::BinOp::Add;
-        break;
-    case BinaryOp::Sub:
-        bop = tt::BinOp::Sub;
-        break;
-    case BinaryOp::Mul:
-        bop = tt::BinOp::Mul;
-        break;
-    case BinaryOp::Div:
-        bop = tt::BinOp::IDiv;
-        break;
-    case BinaryOp::Mod:
-        bop = tt::BinOp::Mod;
-        break;
-    case BinaryOp::And:
-        bop = tt::BinOp::And;
-        break;
-    case BinaryOp::Or:
-        bop = tt::BinOp::Or;
-        break;
-    case BinaryOp::Xor:
-        bop = tt::BinOp::Xor;
-        break;
-    case BinaryOp::Shl:
-        bop = tt::BinOp::Shl;
-        break;
-    case BinaryOp::Shr:
-        bop = tt::BinOp::Shr;
-        break;
-    default:
+    if (!mapping.integer)
         return notApplicable();
-    }
+    tt::BinOp bop = *mapping.integer;
     const Type* result;
     if (bop == tt::BinOp::Shl || bop == tt::BinOp::Shr)
         result = lt->ord == OrdKind::S64 ? bt_.int64Type : lt->ord == OrdKind::U32 ? bt_.cardinalType : bt_.integerType;
@@ -464,28 +452,7 @@ tt::Expr* Checker::arithmetic(ast::BinaryOp op, tt::Expr* l, tt::Expr* r, Source
 
 tt::Expr* Checker::comparison(ast::BinaryOp op, tt::Expr* l, tt::Expr* r, SourcePos pos, SourcePos opPos)
 {
-    using ast::BinaryOp;
-    tt::CmpOp cop;
-    switch (op) {
-    case BinaryOp::Eq:
-        cop = tt::CmpOp::Eq;
-        break;
-    case BinaryOp::NotEq:
-        cop = tt::CmpOp::Ne;
-        break;
-    case BinaryOp::Less:
-        cop = tt::CmpOp::Lt;
-        break;
-    case BinaryOp::LessEq:
-        cop = tt::CmpOp::Le;
-        break;
-    case BinaryOp::Greater:
-        cop = tt::CmpOp::Gt;
-        break;
-    default:
-        cop = tt::CmpOp::Ge;
-        break;
-    }
+    tt::CmpOp cop = mappingOf(op).compare.value_or(tt::CmpOp::Ge);
     const Type* lt = l->type;
     const Type* rt = r->type;
     tt::Cls cls;

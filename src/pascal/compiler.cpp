@@ -257,6 +257,14 @@ bool FunctionCompiler::compile()
     fn_.argSlots = routine_.sig.argSlots;
     fn_.resultSlots = routine_.sig.resultSlots;
     exitLabel_ = newLabel();
+    for (const OpenArrayCopy& c : routine_.openCopies)
+        emit(OpCode::OpenCopy, c.param, c.copy, mb_.type(c.type));
+    // An out parameter starts without the strings and arrays the caller's variable held: they are
+    // released on entry (other parts keep their values, as in Free Pascal).
+    for (const Param& p : routine_.sig.params) {
+        if (p.mode == ast::ParamMode::Out && p.type->managed && p.type->kind != TypeKind::OpenArray)
+            emit(OpCode::MFinalize, p.offset, mb_.type(p.type));
+    }
     if (routine_.body != nullptr) {
         setPos(routine_.body->pos);
         stmts(routine_.body->body);

@@ -148,10 +148,12 @@ int32_t FunctionCompiler::binary(const tt::Expr* e, int32_t dst)
     auto op = static_cast<tt::BinOp>(e->sub);
     tt::Cls cls = e->cls;
     if (op == tt::BinOp::Concat) {
-        int32_t l = expr(e->a, -1, hasCall(e->b));
-        int32_t r = expr(e->b);
+        // a + b + c + ... is built at once: one allocation and one copy of each piece.
+        Pieces pieces;
+        concatPieces(e, pieces);
+        int32_t block = pieceBlock(pieces.span());
         int32_t d = dst >= 0 ? dst : managedTemp(bt_.stringType);
-        emit(OpCode::Concat, d, l, r);
+        emit(OpCode::Concat, d, block, 0, static_cast<int32_t>(pieces.size()));
         return d;
     }
     if (op == tt::BinOp::In) {
@@ -261,6 +263,42 @@ int32_t FunctionCompiler::binary(const tt::Expr* e, int32_t dst)
     }
     emit(oc, d, l, r);
     return d;
+}
+
+void FunctionCompiler::concatPieces(const tt::Expr* e, Pieces& out)
+{
+    // Chains lean left: walk down the left operands without recursion, then take the right operands
+    // back up in order.
+    SmallVec<const tt::Expr*, 16> rights;
+    while (e->op == Op::Binary && static_cast<tt::BinOp>(e->sub) == tt::BinOp::Concat) {
+        rights.push_back(e->b);
+        e = e->a;
+    }
+    out.push_back(e);
+    for (std::size_t i = rights.size(); i-- > 0;) {
+        const tt::Expr* r = rights[i];
+        if (r->op == Op::Binary && static_cast<tt::BinOp>(r->sub) == tt::BinOp::Concat)
+            concatPieces(r, out);
+        else
+            out.push_back(r);
+    }
+}
+
+int32_t FunctionCompiler::pieceBlock(std::span<const tt::Expr* const> pieces)
+{
+    // A piece read from a variable is borrowed; it gets its own reference only when a call after it
+    // could change that variable.
+    SmallVec<uint8_t, 16> later;
+    later.resize(pieces.size() + 1, 0);
+    for (std::size_t i = pieces.size(); i-- > 0;)
+        later[i] = static_cast<uint8_t>(later[i + 1] != 0 || hasCall(pieces[i]));
+    SmallVec<int32_t, 16> values;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        values.push_back(expr(pieces[i], -1, later[i + 1] != 0));
+    int32_t block = raw(static_cast<int32_t>(pieces.size()));
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        emit(OpCode::Mov, block + static_cast<int32_t>(i), values[i]);
+    return block;
 }
 
 int32_t FunctionCompiler::compare(const tt::Expr* e, int32_t dst)

@@ -80,6 +80,11 @@ public:
     int32_t exprInner(const tt::Expr* e, int32_t dst, bool stable);
     void condJump(const tt::Expr* e, int label, bool jumpIf);
     int32_t binary(const tt::Expr* e, int32_t dst);
+    // A chain of concatenations: its pieces left to right, evaluated into one block of registers.
+    using Pieces = SmallVec<const tt::Expr*, 8>;
+    static void concatPieces(const tt::Expr* e, Pieces& out);
+    int32_t pieceBlock(std::span<const tt::Expr* const> pieces);
+    bool appendChain(const tt::Expr* target, const tt::Expr* value);
     int32_t compare(const tt::Expr* e, int32_t dst);
     int32_t convert(const tt::Expr* e, int32_t dst);
     int32_t intrinsic(const tt::Expr* e, int32_t dst);
@@ -111,6 +116,12 @@ public:
     void store(const Place& p, const Type* t, int32_t value);
     void copyInto(const Place& p, const Type* t, const tt::Expr* value);
     bool hasCall(const tt::Expr* e) const;
+    // Whether evaluating e may change a script variable: a script routine, or a native one with a var
+    // parameter, is called.
+    bool mayWrite(const tt::Expr* e) const;
+    // Whether a and b name the same variable whatever runs between their evaluations (fixed: no index
+    // that could change) or as long as nothing writes variables in between.
+    bool samePlace(const tt::Expr* a, const tt::Expr* b, bool& fixed) const;
 
     // ---- registers ----
     int32_t raw(int32_t count = 1);

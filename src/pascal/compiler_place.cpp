@@ -28,6 +28,65 @@ bool FunctionCompiler::hasCall(const tt::Expr* e) const
     return false;
 }
 
+bool FunctionCompiler::mayWrite(const tt::Expr* e) const
+{
+    if (e == nullptr)
+        return false;
+    const Signature* sig = nullptr;
+    switch (e->op) {
+    case Op::CallScript:
+        return true;
+    case Op::CallNative:
+    case Op::Construct:
+        sig = e->sig;
+        break;
+    case Op::PropGet:
+        sig = e->member->getSig;
+        break;
+    default:
+        break;
+    }
+    if (sig != nullptr) {
+        for (const Param& p : sig->params) {
+            if (p.byRef())
+                return true;
+        }
+    }
+    if (mayWrite(e->a) || mayWrite(e->b))
+        return true;
+    for (const tt::Expr* arg : e->args) {
+        if (mayWrite(arg))
+            return true;
+    }
+    return false;
+}
+
+bool FunctionCompiler::samePlace(const tt::Expr* a, const tt::Expr* b, bool& fixed) const
+{
+    if (a->op != b->op)
+        return false;
+    switch (a->op) {
+    case Op::Var:
+        return a->sym == b->sym && a->sym->kind == SymKind::Var;
+    case Op::Field:
+        return a->i == b->i && samePlace(a->a, b->a, fixed);
+    case Op::Index:
+    case Op::DynIndex:
+    case Op::OpenIndex: {
+        bool constIndex = a->b->op == Op::ConstInt && b->b->op == Op::ConstInt && a->b->i == b->b->i;
+        bool varIndex = a->b->op == Op::Var && b->b->op == Op::Var && a->b->sym == b->b->sym;
+        if (!constIndex && !varIndex)
+            return false;
+        // An element of a dynamic or open array, or one picked by a variable, moves when code runs.
+        if (varIndex || a->op != Op::Index)
+            fixed = false;
+        return samePlace(a->a, b->a, fixed);
+    }
+    default:
+        return false;
+    }
+}
+
 bool FunctionCompiler::isDirect(const tt::Expr* e, int32_t& reg) const
 {
     switch (e->op) {

@@ -132,26 +132,53 @@ void FunctionCompiler::assign(const tt::Stmt* s)
     const tt::Expr* target = s->a;
     const tt::Expr* value = s->b;
     const Type* t = target->type;
-    // s := s + x appends in place.
     if (t->kind == TypeKind::String && value->op == tt::Op::Binary
-        && static_cast<tt::BinOp>(value->sub) == tt::BinOp::Concat) {
-        int32_t reg;
-        const tt::Expr* left = value->a;
-        bool sameVar = left->op == tt::Op::Var && target->op == tt::Op::Var && left->sym == target->sym;
-        if (sameVar) {
-            int32_t v = expr(value->b, -1, true);
-            setPos(value->pos);
-            if (isDirect(target, reg)) {
-                emit(OpCode::Append, reg, v);
-            } else {
-                Place p = place(target, false);
-                int32_t addr = addressOf(p);
-                emit(OpCode::AppendAt, addr, p.kind == Place::Ptr ? p.off : 0, v);
-            }
-            return;
-        }
-    }
+        && static_cast<tt::BinOp>(value->sub) == tt::BinOp::Concat && appendChain(target, value))
+        return;
     copyInto(place(target, false), t, value);
+}
+
+// s := s + a + b + ... appends the pieces to s in place (when s is not shared): building a text piece
+// by piece in a loop then takes time in proportion to its length.
+bool FunctionCompiler::appendChain(const tt::Expr* target, const tt::Expr* value)
+{
+    Pieces pieces;
+    concatPieces(value, pieces);
+    bool fixed = true;
+    if (!samePlace(target, pieces[0], fixed))
+        return false;
+    std::span<const tt::Expr* const> rest = pieces.span().subspan(1);
+    bool writes = false;
+    for (const tt::Expr* piece : rest)
+        writes = writes || mayWrite(piece);
+    // An element picked by an index could be another one once a call has run: the value is built
+    // first and stored where the target is then.
+    if (writes && !fixed)
+        return false;
+    // Among several pieces, a call that may change the target sees the target read before it (the
+    // value Free Pascal gives); the text then grows in place only if the call left it alone. With a
+    // single piece the target is read after the call, again as Free Pascal does.
+    int32_t kept = -1;
+    if (writes && rest.size() > 1) {
+        kept = managedTemp(bt_.stringType);
+        expr(pieces[0], kept);
+    }
+    int32_t block = pieceBlock(rest);
+    auto count = static_cast<int32_t>(rest.size());
+    setPos(value->pos);
+    int32_t reg;
+    if (kept < 0 && isDirect(target, reg)) {
+        emit(OpCode::Append, reg, block, 0, count);
+        return true;
+    }
+    Place p = place(target, false);
+    if (kept >= 0)
+        emit(OpCode::AppendKept, addressOf(p), kept, block, count);
+    else if (p.kind == Place::Ptr)
+        emit(OpCode::AppendAt, p.reg, p.off, block, count);
+    else
+        emit(OpCode::AppendAt, addressOf(p), 0, block, count);
+    return true;
 }
 
 // Evaluates `value` and stores it at `p`. The value is computed before the place is used, so that a

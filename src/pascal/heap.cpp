@@ -2,6 +2,7 @@
 
 #include "pascal/symbols.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,6 +30,19 @@ StrRep* makeConstString(std::string_view text)
 }
 
 void freeConstString(StrRep* s) { std::free(s); }
+
+StrRep* charString(unsigned char c)
+{
+    static const std::array<StrRep*, 256> table = [] {
+        std::array<StrRep*, 256> t{};
+        for (int i = 0; i < 256; ++i) {
+            char ch = static_cast<char>(i);
+            t[static_cast<std::size_t>(i)] = makeConstString(std::string_view(&ch, 1));
+        }
+        return t;
+    }();
+    return table[c];
+}
 
 void* Heap::allocate(std::size_t bytes)
 {
@@ -71,34 +85,59 @@ StrRep* Heap::makeStr(std::string_view text)
 
 void Heap::freeStr(StrRep* s) { deallocate(s, sizeof(StrRep) + s->cap + 1); }
 
-StrRep* Heap::concat(const StrRep* a, const StrRep* b)
+namespace {
+
+std::size_t piecesLength(const Slot* pieces, int count)
 {
-    std::size_t la = a != nullptr ? a->len : 0;
-    std::size_t lb = b != nullptr ? b->len : 0;
-    if (la + lb == 0)
+    std::size_t total = 0;
+    for (int i = 0; i < count; ++i)
+        total += pieces[i].s != nullptr ? pieces[i].s->len : 0;
+    return total;
+}
+
+void copyPieces(char* to, const Slot* pieces, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const StrRep* p = pieces[i].s;
+        if (p == nullptr || p->len == 0)
+            continue;
+        std::memcpy(to, p->chars(), p->len);
+        to += p->len;
+    }
+}
+
+}  // namespace
+
+StrRep* Heap::concat(const Slot* pieces, int count, const StrRep* head)
+{
+    std::size_t first = head != nullptr ? head->len : 0;
+    std::size_t total = first + piecesLength(pieces, count);
+    if (total == 0)
         return nullptr;
-    StrRep* s = newStr(la + lb);
-    if (la != 0)
-        std::memcpy(s->chars(), a->chars(), la);
-    if (lb != 0)
-        std::memcpy(s->chars() + la, b->chars(), lb);
+    StrRep* s = newStr(total);
+    if (first != 0)
+        std::memcpy(s->chars(), head->chars(), first);
+    copyPieces(s->chars() + first, pieces, count);
     return s;
 }
 
-void Heap::append(StrRep*& dst, std::string_view text)
+void Heap::append(StrRep*& dst, const Slot* pieces, int count)
 {
-    if (text.empty())
+    std::size_t added = piecesLength(pieces, count);
+    if (added == 0)
         return;
-    if (dst == nullptr) {
-        dst = makeStr(text);
-        return;
-    }
-    std::size_t oldLen = dst->len;
-    std::size_t newLen = oldLen + text.size();
+    std::size_t oldLen = dst != nullptr ? dst->len : 0;
+    std::size_t newLen = oldLen + added;
     if (newLen >= kMaxObjectBytes)
         throw OutOfMemory();
+    if (dst == nullptr) {
+        dst = concat(pieces, count);
+        return;
+    }
+    // The pieces are copied behind the old text, so a piece that is dst itself still reads its old
+    // bytes; the new length is set only afterwards.
     if (dst->refs == 1 && dst->cap >= newLen) {
-        std::memmove(dst->chars() + oldLen, text.data(), text.size());
+        copyPieces(dst->chars() + oldLen, pieces, count);
         dst->len = static_cast<uint32_t>(newLen);
         dst->chars()[newLen] = '\0';
         return;
@@ -107,32 +146,33 @@ void Heap::append(StrRep*& dst, std::string_view text)
     std::size_t cap = newLen + newLen / 2 + 16;
     if (cap >= kMaxObjectBytes)
         cap = newLen;
-    if (dst->refs == 1) {
+    std::size_t newBytes = sizeof(StrRep) + cap + 1;
+    bool aliased = false;
+    for (int i = 0; i < count; ++i)
+        aliased = aliased || pieces[i].s == dst;
+    if (dst->refs == 1 && !aliased) {
         std::size_t oldBytes = sizeof(StrRep) + dst->cap + 1;
-        std::size_t newBytes = sizeof(StrRep) + cap + 1;
         if (live_ - oldBytes + newBytes > limit_)
             throw OutOfMemory();
-        // text may point into dst itself (s := s + s): remember its offset across the move.
-        bool inside = text.data() >= dst->chars() && text.data() < dst->chars() + oldLen;
-        std::size_t offset = inside ? static_cast<std::size_t>(text.data() - dst->chars()) : 0;
         auto* grown = static_cast<StrRep*>(std::realloc(dst, newBytes));
         if (grown == nullptr)
             throw OutOfMemory();
         live_ = live_ - oldBytes + newBytes;
         grown->cap = static_cast<uint32_t>(cap);
-        const char* from = inside ? grown->chars() + offset : text.data();
-        std::memmove(grown->chars() + oldLen, from, text.size());
+        copyPieces(grown->chars() + oldLen, pieces, count);
         grown->len = static_cast<uint32_t>(newLen);
         grown->chars()[newLen] = '\0';
         dst = grown;
         return;
     }
-    auto* s = static_cast<StrRep*>(allocate(sizeof(StrRep) + cap + 1));
+    // Shared, a constant, or read again by a piece (s := s + s): a new string, and the old one is
+    // released only after the pieces are copied.
+    auto* s = static_cast<StrRep*>(allocate(newBytes));
     s->refs = 1;
     s->cap = static_cast<uint32_t>(cap);
     s->unused = 0;
     std::memcpy(s->chars(), dst->chars(), oldLen);
-    std::memcpy(s->chars() + oldLen, text.data(), text.size());
+    copyPieces(s->chars() + oldLen, pieces, count);
     s->len = static_cast<uint32_t>(newLen);
     s->chars()[newLen] = '\0';
     release(dst);

@@ -56,6 +56,10 @@ inline void arrAddRef(ArrRep* a)
         ++a->refs;
 }
 
+// The one-character string of c: a constant shared by every run, so that a character turned into a
+// string costs no allocation.
+StrRep* charString(unsigned char c);
+
 // Allocates a string constant that lives until freeConstString.
 StrRep* makeConstString(std::string_view text);
 void freeConstString(StrRep* s);
@@ -77,10 +81,11 @@ public:
         if (s != nullptr && s->refs > 0 && --s->refs == 0)
             freeStr(s);
     }
-    // a + b as a new string.
-    StrRep* concat(const StrRep* a, const StrRep* b);
-    // dst := dst + text, growing in place when dst is not shared.
-    void append(StrRep*& dst, std::string_view text);
+    // head + the strings in pieces[0..count) as one new string: one allocation, one copy of each.
+    StrRep* concat(const Slot* pieces, int count, const StrRep* head = nullptr);
+    // dst := dst + pieces[0] + ... + pieces[count - 1], growing in place when dst is not shared. A piece
+    // may be dst itself.
+    void append(StrRep*& dst, const Slot* pieces, int count);
     // Makes `s` the only reference to its text, copying it if shared.
     void unique(StrRep*& s);
     // Sets a string's length, keeping its start and zero-filling new bytes.

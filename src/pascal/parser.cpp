@@ -383,14 +383,15 @@ TypeExpr* Parser::type()
     default:
         break;
     }
-    // A subrange "low..high" of constant expressions.
+    // A subrange "low..high" of constant expressions; its bounds hold no comparison, so they are read
+    // from the adding operators up (level 1).
     auto* t = typeNode<SubrangeTypeExpr>(TypeExprKind::Subrange, p);
-    t->low = simpleExpression();
+    t->low = binary(1);
     if (!expect(Tok::DotDot)) {
         t->high = t->low;
         return t;
     }
-    t->high = simpleExpression();
+    t->high = binary(1);
     return t;
 }
 

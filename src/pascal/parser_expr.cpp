@@ -66,6 +66,40 @@ Expr* Parser::errorExpr()
     return n;
 }
 
+namespace {
+
+// The binary operators and their precedence levels, lowest first: comparisons (with in and is), the
+// adding operators, the multiplying operators. All are left-associative; the unary operators bind
+// tighter than any of them and are read by factor().
+constexpr int kOperatorLevels = 3;
+
+struct BinaryOperator {
+    Tok token;
+    BinaryOp op;
+    int level;
+};
+
+constexpr BinaryOperator kBinaryOperators[] = {
+    {Tok::Eq, BinaryOp::Eq, 0},         {Tok::NotEq, BinaryOp::NotEq, 0},     {Tok::Less, BinaryOp::Less, 0},
+    {Tok::LessEq, BinaryOp::LessEq, 0}, {Tok::Greater, BinaryOp::Greater, 0}, {Tok::GreaterEq, BinaryOp::GreaterEq, 0},
+    {Tok::KwIn, BinaryOp::In, 0},       {Tok::KwIs, BinaryOp::Is, 0},         {Tok::Plus, BinaryOp::Add, 1},
+    {Tok::Minus, BinaryOp::Sub, 1},     {Tok::KwOr, BinaryOp::Or, 1},         {Tok::KwXor, BinaryOp::Xor, 1},
+    {Tok::Star, BinaryOp::Mul, 2},      {Tok::Slash, BinaryOp::Divide, 2},    {Tok::KwDiv, BinaryOp::Div, 2},
+    {Tok::KwMod, BinaryOp::Mod, 2},     {Tok::KwAnd, BinaryOp::And, 2},       {Tok::KwShl, BinaryOp::Shl, 2},
+    {Tok::KwShr, BinaryOp::Shr, 2},     {Tok::KwAs, BinaryOp::As, 2},
+};
+
+const BinaryOperator* binaryOperator(Tok token)
+{
+    for (const BinaryOperator& o : kBinaryOperators) {
+        if (o.token == token)
+            return &o;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 // Each link of an operator chain nests the tree one level deeper; the chain counts against the same
 // nesting limit as parentheses do.
 struct Parser::Chain {
@@ -87,7 +121,12 @@ struct Parser::Chain {
         }
         return true;
     }
-    ~Chain() { p.depth_ -= links; }
+    void end()
+    {
+        p.depth_ -= links;
+        links = 0;
+    }
+    ~Chain() { end(); }
 };
 
 Expr* Parser::expression()
@@ -95,123 +134,31 @@ Expr* Parser::expression()
     DepthGuard guard(*this);
     if (!guard.ok)
         return errorExpr();
-    Chain chain(*this);
-    Expr* left = simpleExpression();
-    for (;;) {
-        BinaryOp op;
-        switch (kind()) {
-        case Tok::Eq:
-            op = BinaryOp::Eq;
-            break;
-        case Tok::NotEq:
-            op = BinaryOp::NotEq;
-            break;
-        case Tok::Less:
-            op = BinaryOp::Less;
-            break;
-        case Tok::LessEq:
-            op = BinaryOp::LessEq;
-            break;
-        case Tok::Greater:
-            op = BinaryOp::Greater;
-            break;
-        case Tok::GreaterEq:
-            op = BinaryOp::GreaterEq;
-            break;
-        case Tok::KwIn:
-            op = BinaryOp::In;
-            break;
-        case Tok::KwIs:
-            op = BinaryOp::Is;
-            break;
-        default:
-            return left;
-        }
-        if (!chain.link())
-            return left;
-        auto* b = node<BinaryExpr>(ExprKind::Binary, left->pos);
-        b->op = op;
-        b->opPos = take().pos;
-        b->left = left;
-        b->right = simpleExpression();
-        left = b;
-    }
+    return binary(0);
 }
 
-Expr* Parser::simpleExpression()
+// Precedence climbing: reads operands joined by operators of level minLevel or above. The right
+// operand of an operator holds only operators of higher levels; a lower operator takes what was read
+// so far as its left operand.
+Expr* Parser::binary(int minLevel)
 {
-    Chain chain(*this);
-    Expr* left = term();
-    for (;;) {
-        BinaryOp op;
-        switch (kind()) {
-        case Tok::Plus:
-            op = BinaryOp::Add;
-            break;
-        case Tok::Minus:
-            op = BinaryOp::Sub;
-            break;
-        case Tok::KwOr:
-            op = BinaryOp::Or;
-            break;
-        case Tok::KwXor:
-            op = BinaryOp::Xor;
-            break;
-        default:
-            return left;
-        }
-        if (!chain.link())
-            return left;
-        auto* b = node<BinaryExpr>(ExprKind::Binary, left->pos);
-        b->op = op;
-        b->opPos = take().pos;
-        b->left = left;
-        b->right = term();
-        left = b;
-    }
-}
-
-Expr* Parser::term()
-{
-    Chain chain(*this);
+    // The links of each level: an operator ends the chains of the levels above its own, since the
+    // operand those built is complete.
+    Chain chains[kOperatorLevels] = {Chain(*this), Chain(*this), Chain(*this)};
     Expr* left = factor();
     for (;;) {
-        BinaryOp op;
-        switch (kind()) {
-        case Tok::Star:
-            op = BinaryOp::Mul;
-            break;
-        case Tok::Slash:
-            op = BinaryOp::Divide;
-            break;
-        case Tok::KwDiv:
-            op = BinaryOp::Div;
-            break;
-        case Tok::KwMod:
-            op = BinaryOp::Mod;
-            break;
-        case Tok::KwAnd:
-            op = BinaryOp::And;
-            break;
-        case Tok::KwShl:
-            op = BinaryOp::Shl;
-            break;
-        case Tok::KwShr:
-            op = BinaryOp::Shr;
-            break;
-        case Tok::KwAs:
-            op = BinaryOp::As;
-            break;
-        default:
+        const BinaryOperator* o = binaryOperator(kind());
+        if (o == nullptr || o->level < minLevel)
             return left;
-        }
-        if (!chain.link())
+        for (int level = o->level + 1; level < kOperatorLevels; ++level)
+            chains[level].end();
+        if (!chains[o->level].link())
             return left;
         auto* b = node<BinaryExpr>(ExprKind::Binary, left->pos);
-        b->op = op;
+        b->op = o->op;
         b->opPos = take().pos;
         b->left = left;
-        b->right = factor();
+        b->right = binary(o->level + 1);
         left = b;
     }
 }

@@ -184,8 +184,7 @@ private:
 
     // ---- expressions ----
     Expr* expression();
-    Expr* simpleExpression();
-    Expr* term();
+    Expr* binary(int minLevel);
     Expr* factor();
     Expr* designator(Expr* base);
     std::span<Expr*> expressionList(Tok closing);

@@ -66,17 +66,19 @@ struct Library {
             {"Assigned", tt::Intrinsic::Assigned}, {"FreeAndNil", tt::Intrinsic::FreeAndNil},
             {"Include", tt::Intrinsic::Include},   {"Exclude", tt::Intrinsic::Exclude},
             {"Random", tt::Intrinsic::Random},     {"Odd", tt::Intrinsic::Odd},
+            {"Concat", tt::Intrinsic::Concat},
         };
         for (const Named& n : intrinsics)
             set.addIntrinsic(n.name, static_cast<int>(n.id));
 
         set.addType("TReplaceFlag", "(rfReplaceAll, rfIgnoreCase)");
         set.addType("TReplaceFlags", "set of TReplaceFlag");
+        set.addType("TFloatFormat", "(ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency)");
 
         declareStandardClasses(set, classes);
 
-        for (auto table :
-             {stringRoutines(), conversionRoutines(), mathRoutines(), dateTimeRoutines(), fileRoutines()}) {
+        for (auto table : {stringRoutines(), strUtilsRoutines(), conversionRoutines(), mathRoutines(),
+                           dateTimeRoutines(), dateUtilsRoutines(), fileRoutines()}) {
             for (const NativeEntry& e : table)
                 set.addRoutine(e.heading, Binding{e.fn, nullptr});
         }

@@ -103,6 +103,7 @@ enum class Intrinsic : uint8_t {
     Exclude,
     Random,
     Odd,
+    Concat,  // the checker turns it into a chain of concatenations
 };
 
 struct Expr {
@@ -198,6 +199,14 @@ struct Stmt {
 
 namespace shutterhand::pascal {
 
+// A value open array parameter that the routine changes: on entry its elements are copied into a
+// dynamic array of the hidden local `copy`, and the parameter then points at the copy.
+struct OpenArrayCopy {
+    int32_t param;     // the parameter's first slot (address, count)
+    int32_t copy;      // the hidden local that owns the copy
+    const Type* type;  // the dynamic array type of the copy
+};
+
 // A routine declared in the script.
 struct RoutineInfo {
     std::string_view name;
@@ -212,6 +221,7 @@ struct RoutineInfo {
     tt::Stmt* body = nullptr;
     Symbol* resultSym = nullptr;
     std::span<const ManagedSlot> managed;  // parameters and locals that own references
+    std::span<const OpenArrayCopy> openCopies;
 };
 
 }  // namespace shutterhand::pascal

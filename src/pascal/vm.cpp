@@ -412,17 +412,32 @@ resume:
         NEXT();
     }
     op_Concat : {
-        StrRep* s = heap_.concat(R(pc->b).s, R(pc->c).s);
+        StrRep* s = heap_.concat(&R(pc->b), pc->x);
         heap_.release(R(pc->a).s);
         R(pc->a).s = s;
         NEXT();
     }
     op_Append:
-        heap_.append(R(pc->a).s, strView(R(pc->b).s));
+        heap_.append(R(pc->a).s, &R(pc->b), pc->x);
         NEXT();
     op_AppendAt:
-        heap_.append(R(pc->a).ref[pc->b].s, strView(R(pc->c).s));
+        heap_.append(R(pc->a).ref[pc->b].s, &R(pc->c), pc->x);
         NEXT();
+    op_AppendKept : {
+        StrRep*& target = R(pc->a).ref->s;
+        StrRep*& kept = R(pc->b).s;
+        if (target == kept) {
+            // Unchanged: drop the extra reference so that the text can grow in place.
+            heap_.release(kept);
+            kept = nullptr;
+            heap_.append(target, &R(pc->c), pc->x);
+        } else {
+            StrRep* s = heap_.concat(&R(pc->c), pc->x, kept);
+            heap_.release(target);
+            target = s;
+        }
+        NEXT();
+    }
     op_StrLen : {
         StrRep* s = R(pc->b).s;
         R(pc->a).i = s != nullptr ? s->len : 0;
@@ -446,10 +461,8 @@ resume:
         NEXT();
     }
     op_CharToStr : {
-        char c = static_cast<char>(R(pc->b).i);
-        StrRep* s = heap_.makeStr(std::string_view(&c, 1));
         heap_.release(R(pc->a).s);
-        R(pc->a).s = s;
+        R(pc->a).s = charString(static_cast<unsigned char>(R(pc->b).i));
         NEXT();
     }
     op_StrEq:
@@ -529,6 +542,18 @@ resume:
         R(pc->a + 1).i = a != nullptr ? a->length : 0;
         NEXT();
     }
+    op_OpenCopy : {
+        const Type* t = module_.types[static_cast<std::size_t>(pc->c)];
+        Slot* from = R(pc->a).ref;
+        int64_t n = R(pc->a + 1).i;
+        ArrRep* a = heap_.newArr(t->elem, n);
+        for (int64_t i = 0; a != nullptr && i < n; ++i)
+            heap_.copyRaw(t->elem, a->data() + i * a->elemSlots, from + i * a->elemSlots);
+        heap_.release(R(pc->b).a);
+        R(pc->b).a = a;
+        R(pc->a).ref = a != nullptr ? a->data() : nullptr;
+        NEXT();
+    }
     op_ArrBuild : {
         const Type* t = module_.types[static_cast<std::size_t>(pc->c)];
         ArrRep* a = heap_.newArr(t->elem, pc->x);
@@ -554,6 +579,9 @@ resume:
     }
     op_MRelease:
         heap_.finalize(module_.types[static_cast<std::size_t>(pc->b)], &R(pc->a));
+        NEXT();
+    op_MFinalize:
+        heap_.finalize(module_.types[static_cast<std::size_t>(pc->b)], R(pc->a).ref);
         NEXT();
 
         // ---- integer arithmetic ----

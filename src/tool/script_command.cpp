@@ -67,7 +67,9 @@ int runScriptCommand(int argc, char** argv)
     engine.setCompileHook([](pascal::CompileContext& ctx) {
         ctx.declareRoutine("procedure ShowMessage(Message: string);", [](pascal::HostCall& call) {
             std::string_view message = call.string(0);
-            std::fwrite(message.data(), 1, message.size(), stdout);
+            // An empty script string has no data pointer, and fwrite must not be handed a null one.
+            if (!message.empty())
+                std::fwrite(message.data(), 1, message.size(), stdout);
             std::fputc('\n', stdout);
             std::fflush(stdout);
         });

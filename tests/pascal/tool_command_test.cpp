@@ -58,6 +58,7 @@ TEST(ScriptCommand, ChecksAndRuns)
         {"check", "begin ShowMessage('hi'); end.", 0, "", ""},
         {"check", "begin\n  Foo;\nend.", 1, "[Error] (2:3): Unknown identifier 'Foo'\n", ""},
         {"run", "begin ShowMessage('hi'); ShowMessage('two' + #10 + 'lines'); end.", 0, "hi\ntwo\nlines\n", ""},
+        {"run", "begin ShowMessage(''); ShowMessage(Copy('abc', 5, 1)); ShowMessage('end'); end.", 0, "\n\nend\n", ""},
         {"run", "begin\n  Foo;\nend.", 1, "", "[Error] (2:3): Unknown identifier 'Foo'\n"},
         {"run", "begin ShowMessage('before'); raise Exception.Create('boom'); end.", 2, "before\n",
          "Exception: boom\n"},

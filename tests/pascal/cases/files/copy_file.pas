@@ -12,6 +12,7 @@ begin
   ShowMessage(BoolToStr(CopyFile('a.txt', 'b.txt', False), True));
   ShowMessage(BoolToStr(CopyFile('missing.txt', 'c.txt', False), True));
   ShowMessage(BoolToStr(FileExists('b.txt'), True) + ' ' + BoolToStr(FileExists('c.txt'), True));
+  ShowMessage(BoolToStr(CopyFile('', '', False), True) + ' ' + BoolToStr(CopyFile('a.txt', '', False), True));
 end.
 === output delphi: CopyFile is a Windows routine that Free Pascal's units do not have
 True
@@ -19,3 +20,4 @@ False
 True
 False
 True False
+False False
