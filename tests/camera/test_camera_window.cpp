@@ -124,7 +124,15 @@ private slots:
         f.chooseCamera(0);
         QCOMPARE(list->currentText(), QStringLiteral("Shutterhand Simulator"));
         QVERIFY(release->isEnabled() && info->isEnabled());
-        QVERIFY(f.child<QAction>("ActionSerienaufnahme")->isEnabled());
+        // "Serienaufnahme..." follows the chosen camera only where there is a series window to open.
+        auto* series = f.child<QAction>("ActionSerienaufnahme");
+        QVERIFY(!series->isEnabled());
+        int seriesOpened = 0;
+        f.window->setSeriesWindow([&seriesOpened] { ++seriesOpened; });
+        QVERIFY(series->isEnabled());
+        series->trigger();
+        QCOMPARE(seriesOpened, 1);
+        QVERIFY(!f.child<QAction>("ActionFtpPush")->isEnabled());  // no push in this program yet
         QVERIFY(f.child<QAction>("ActionBildspeicherLoeschen")->isEnabled());
         QVERIFY(!f.child<QAction>("ActionSaveAs")->isEnabled());
 

@@ -186,7 +186,12 @@ void MainWindow::connectCore()
     connect(&m_core, &ApplicationCore::pollMarksChanged, this, &MainWindow::showPollMarks);
 }
 
-bool MainWindow::startUp() { return m_core.start(*this); }
+bool MainWindow::startUp()
+{
+    // "FTP- Push" only where the program has a push to hand the pictures to.
+    m_actFtpPush->setEnabled(m_core.picturePush() != nullptr);
+    return m_core.start(*this);
+}
 
 void MainWindow::placeWindow()
 {

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QComboBox;
 class QFrame;
@@ -53,6 +55,9 @@ public:
     void openActionsEditor();
     // How the actions editor checks code (the script runner's check); enables "Aktionen...".
     void setScriptCheck(ScriptCheck check);
+    // How "Serienaufnahme..." opens the series window. Without one the entry stays disabled, whatever
+    // the camera session says.
+    void setSeriesWindow(std::function<void()> open);
 
     LogWindow* logWindow() const { return m_logWindow; }
     QMenu* languageMenu() const { return m_menuLanguages; }
@@ -86,6 +91,8 @@ private:
     ApplicationCore& m_core;
     Prompter& m_prompter;
     ScriptCheck m_scriptCheck;
+    std::function<void()> m_openSeries;
+    bool m_seriesAllowed = false;  // what the camera session says of "Serienaufnahme..."
     Skin m_skin;
     WindowDrag m_drag;
     bool m_systemMovePending = false;

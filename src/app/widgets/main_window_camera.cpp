@@ -87,7 +87,8 @@ void MainWindow::setCameraControls(bool release, bool info, bool series)
 {
     m_release->setEnabled(release);
     m_cameraInfo->setEnabled(info);
-    m_actSeries->setEnabled(series);
+    m_seriesAllowed = series;
+    m_actSeries->setEnabled(series && m_openSeries);
 }
 
 void MainWindow::showStatus(const QString& text) { m_status->setText(text); }

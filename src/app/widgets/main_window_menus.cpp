@@ -96,10 +96,10 @@ void MainWindow::buildMenus()
     m_actBright = addAction(m_overlayMenu, QStringLiteral("ActionHellesBild"), QStringLiteral("Helles Bild"));
     m_actDark = addAction(m_overlayMenu, QStringLiteral("ActionDunklesBild"), QStringLiteral("Dunkles Bild"));
 
-    // "Serienaufnahme..." waits for a chosen camera (the camera session enables it), "Aktionen..." for the
-    // script runner's check. The entries of the web server and the online update stay disabled until
-    // their parts are in the program.
-    for (QAction* later : {m_actSeries, m_actActions, m_actWebserver, m_actSettings, m_actUpdate})
+    // "Serienaufnahme..." waits for a chosen camera (the camera session enables it) and for the series
+    // window, "Aktionen..." for the script runner's check, "FTP- Push" for the push. The entries of the
+    // web server and the online update stay disabled until their parts are in the program.
+    for (QAction* later : {m_actSeries, m_actActions, m_actWebserver, m_actSettings, m_actUpdate, m_actFtpPush})
         later->setEnabled(false);
 
     connect(m_actQuit, &QAction::triggered, this, &QWidget::close);
@@ -109,6 +109,10 @@ void MainWindow::buildMenus()
         syncCheckMarks();
     });
     connect(m_actFtpPush, &QAction::triggered, this, [this] { m_core.ToggleFtpPush(); });
+    connect(m_actSeries, &QAction::triggered, this, [this] {
+        if (m_openSeries)
+            m_openSeries();
+    });
     connect(m_actWebserver, &QAction::triggered, this, [this] {
         m_core.ToggleWebserver();
         syncCheckMarks();
@@ -213,6 +217,12 @@ void MainWindow::openSystemVarsDialog()
     const FileResult saved = m_core.SaveSystemVars();
     if (!saved.ok())
         m_prompter.showMessage(Prompter::Icon::Error, saved.error);
+}
+
+void MainWindow::setSeriesWindow(std::function<void()> open)
+{
+    m_openSeries = std::move(open);
+    m_actSeries->setEnabled(m_seriesAllowed && m_openSeries);
 }
 
 void MainWindow::setScriptCheck(ScriptCheck check)
