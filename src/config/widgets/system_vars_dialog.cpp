@@ -122,10 +122,13 @@ void SystemVarsDialog::setRow(QTreeWidgetItem* row, const QString& name, const Q
 
 void SystemVarsDialog::fitNameColumn()
 {
-    // As wide as the longest name, never narrower than the starting layout's column.
-    constexpr int kStartingWidth = 100;
-    m_list->resizeColumnToContents(0);
-    m_list->setColumnWidth(0, std::max(kStartingWidth, m_list->columnWidth(0)));
+    // The name and type columns as wide as their longest entry, never narrower than in the starting
+    // layout; the value column takes the rest.
+    constexpr int kStartingWidths[] = {100, 60};
+    for (int column = 0; column < 2; ++column) {
+        m_list->resizeColumnToContents(column);
+        m_list->setColumnWidth(column, std::max(kStartingWidths[column], m_list->columnWidth(column)));
+    }
 }
 
 void SystemVarsDialog::load(const TVarContainer& vars)
