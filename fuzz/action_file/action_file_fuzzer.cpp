@@ -104,9 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The input as the three fields a user typed.
     const char* firstZero = static_cast<const char*>(std::memchr(bytes, 0, size));
-    const char* secondZero
-        = firstZero ? static_cast<const char*>(std::memchr(firstZero + 1, 0, static_cast<std::size_t>(end - firstZero - 1)))
-                    : nullptr;
+    const char* secondZero = firstZero
+        ? static_cast<const char*>(std::memchr(firstZero + 1, 0, static_cast<std::size_t>(end - firstZero - 1)))
+        : nullptr;
     TPhotoEvent typed;
     typed.Name = field(bytes, firstZero ? firstZero : end);
     if (firstZero)

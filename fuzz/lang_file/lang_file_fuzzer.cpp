@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("entry with another text:", QString::number(*number) + u'=' + text + u'\n' + line);
     }
     if (table.Count() != expectedCount)
-        fail("entries found:", QString::number(table.Count()) + QStringLiteral(" for ") + QString::number(expectedCount));
+        fail("entries found:",
+             QString::number(table.Count()) + QStringLiteral(" for ") + QString::number(expectedCount));
     if (!seen.contains(7) && !table.GetText(7).isEmpty())
         fail("an entry of the table before the loading survived");
 
