@@ -82,7 +82,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static QTemporaryDir* folder = new QTemporaryDir;
+    static QTemporaryDir folder;  // one for the whole run, removed when the run ends
     const char* bytes = reinterpret_cast<const char*>(data);
     const char* end = bytes + size;
 
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         typed.Description = field(firstZero + 1, secondZero ? secondZero : end);
     if (secondZero)
         typed.Code = field(secondZero + 1, end);
-    typed.SetFileName(folder->filePath(QStringLiteral("typed.evn")));
+    typed.SetFileName(folder.filePath(QStringLiteral("typed.evn")));
     const QByteArray before = QByteArrayLiteral("the file saved before");
     writeFile(typed.FileName, before);
     const FileResult saved = typed.WriteToFile();

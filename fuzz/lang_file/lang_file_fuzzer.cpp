@@ -52,11 +52,11 @@ std::optional<int32_t> entryNumber(const QString& field)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static LangFolder* folder = new LangFolder;
-    if (!folder->ready)
+    static LangFolder folder;  // one for the whole run, removed when the run ends
+    if (!folder.ready)
         fail("no language folder");
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const QString file = folder->path + QStringLiteral("xx.dat");
+    const QString file = folder.path + QStringLiteral("xx.dat");
     {
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
@@ -105,11 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The menu lists the file under its code, captioned with the display name.
-    const QList<LanguageChoice> languages = listLanguages(folder->path);
+    const QList<LanguageChoice> languages = listLanguages(folder.path);
     if (languages.size() != 1 || languages.first().code != QLatin1String("xx")
         || languages.first().caption != name + QStringLiteral(" (xx)"))
         fail("language list:", languages.isEmpty() ? QString() : languages.first().caption);
-    if (findLanguageFile(folder->path, QStringLiteral("xx")) != file)
+    if (findLanguageFile(folder.path, QStringLiteral("xx")) != file)
         fail("the language file is not found by its code");
     return 0;
 }

@@ -66,17 +66,17 @@ QByteArray savedBytes(const TSystemConfig& config, const ProgramFolder& folder)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static ProgramFolder* folder = new ProgramFolder;
-    if (!folder->ready)
+    static ProgramFolder folder;  // one for the whole run, removed when the run ends
+    if (!folder.ready)
         fail("no program folder");
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     {
-        QFile file(folder->workDir + QStringLiteral("data/var.dat"));
+        QFile file(folder.workDir + QStringLiteral("data/var.dat"));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(input) != input.size())
             fail("cannot write the input");
     }
 
-    const TSystemConfig first = load(*folder);
+    const TSystemConfig first = load(folder);
     const TVarContainer& vars = first.Vars();
     // Every line gives at most one entry, and names are unique with ASCII case ignored.
     if (vars.Count() > splitTextLines(decodeLegacyText(input)).size())
@@ -95,13 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    const QByteArray saved = savedBytes(first, *folder);
+    const QByteArray saved = savedBytes(first, folder);
     if (saved != formatVarFile(vars))
         fail("the saved file is not the formatted variables");
-    const TSystemConfig second = load(*folder);
+    const TSystemConfig second = load(folder);
     if (second.Vars().entries() != vars.entries())
         fail("the variables changed in a save and a reading:", describe(vars) + u'\n' + describe(second.Vars()));
-    if (savedBytes(second, *folder) != saved)
+    if (savedBytes(second, folder) != saved)
         fail("a second save wrote other bytes");
 
     // The folder variables become named directories, as at start-up; WorkDir stays one of them.
