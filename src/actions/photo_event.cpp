@@ -28,6 +28,23 @@ QString withCrLf(const QString& text)
     return result;
 }
 
+// XML carries no control characters other than tab and line ends, neither U+FFFE nor U+FFFF, and no
+// half of a surrogate pair; not even as a character reference. Returns the position of the first such
+// character, or -1.
+qsizetype firstCharacterXmlCannotHold(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF || QChar::isSurrogate(c))
+            return i;
+    }
+    return -1;
+}
+
 }  // namespace
 
 QString decodeActionFile(const QByteArray& bytes)
@@ -94,6 +111,29 @@ QByteArray TPhotoEvent::toFileBytes() const
     return text.toUtf8();
 }
 
-FileResult TPhotoEvent::WriteToFile() const { return writeFileAtomically(FileName, toFileBytes()); }
+FileResult TPhotoEvent::WriteToFile() const
+{
+    // A file with a character XML cannot hold would be written without complaint and then refused by every
+    // reader, the editor included: the action would be lost. Refusing to save keeps the old file and says
+    // where the character is, so that the user can remove it.
+    const std::pair<const QString*, const char*> fields[]
+        = {{&Name, "der Name"}, {&Description, "die Beschreibung"}, {&Code, "der Code"}};
+    for (const auto& [text, label] : fields) {
+        const qsizetype at = firstCharacterXmlCannotHold(*text);
+        if (at < 0)
+            continue;
+        const qsizetype lineStart = at == 0 ? 0 : text->lastIndexOf(u'\n', at - 1) + 1;
+        const QString character
+            = QString::number(text->at(at).unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+        return FileResult::failure(
+            QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2 enthält in Zeile %3, Spalte %4 das Zeichen "
+                           "U+%5, das eine Aktionsdatei nicht aufnehmen kann.")
+                .arg(FileName, QString::fromLatin1(label))
+                .arg(text->left(at).count(u'\n') + 1)
+                .arg(at - lineStart + 1)
+                .arg(character));
+    }
+    return writeFileAtomically(FileName, toFileBytes());
+}
 
 }  // namespace shutterhand

@@ -11,19 +11,28 @@ QString varFilePath(const TSystemConfig& config)
     return config.Directorys().GetDirectoryByName(QStringLiteral("WorkDir")) + QStringLiteral("data/var.dat");
 }
 
+namespace {
+
+// The last field of a line with fewer than two separators. When it ends in "/:", those two characters are
+// a separator cut short and are dropped: kept, they would meet the separator that the next save writes
+// after the field and read as a separator themselves, so the name or type would change with every save.
+QString fieldToLineEnd(const QString& text) { return text.endsWith(QStringLiteral("/:")) ? text.chopped(2) : text; }
+
+}  // namespace
+
 TVar parseVarLine(const QString& line)
 {
     TVar var;
     const qsizetype first = line.indexOf(kVarSeparator);
     if (first < 0) {
-        var.Name = line;
+        var.Name = fieldToLineEnd(line);
         return var;
     }
     var.Name = line.left(first);
     const qsizetype typeStart = first + kVarSeparator.size();
     const qsizetype second = line.indexOf(kVarSeparator, typeStart);
     if (second < 0) {
-        var.VarType = line.mid(typeStart);
+        var.VarType = fieldToLineEnd(line.mid(typeStart));
         return var;
     }
     var.VarType = line.mid(typeStart, second - typeStart);

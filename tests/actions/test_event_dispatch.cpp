@@ -185,22 +185,21 @@ private slots:
         };
         dispatch.FireEvent(QStringLiteral("SaveImage"));
 
-        QCOMPARE(host.runs.size(), EventDispatcher::MaxNesting);
-        QCOMPARE(deepest, EventDispatcher::MaxNesting);
+        // Sixteen firings run, one inside the other; the seventeenth is refused. The numbers are written
+        // out so that this fails when the limit itself changes.
+        QCOMPARE(host.runs.size(), 16);
+        QCOMPARE(deepest, 16);
         QCOMPARE(dispatch.nestingDepth(), 0);
-        const QList<LogLine> errors = [&] {
-            QList<LogLine> found;
-            for (const LogLine& line : host.log)
-                if (line.kind == LogKind::Error)
-                    found.append(line);
-            return found;
-        }();
-        QCOMPARE(errors.size(), 1);
-        QVERIFY(errors[0].message.startsWith(QStringLiteral("again.evn wird nicht ausgeführt")));
+        // The log shows the sixteen runs and then the one refusal, in that order.
+        QCOMPARE(host.log.size(), 17);
+        for (int i = 0; i < 16; ++i)
+            QCOMPARE(host.log[i], (LogLine{LogKind::Note, QStringLiteral("again.evn wird ausgeführt.")}));
+        QCOMPARE(host.log[16].kind, LogKind::Error);
+        QVERIFY(host.log[16].message.startsWith(QStringLiteral("again.evn wird nicht ausgeführt")));
         // A new firing after the chain has unwound runs again.
         host.onRun = nullptr;
         dispatch.FireEvent(QStringLiteral("SaveImage"));
-        QCOMPARE(host.runs.size(), EventDispatcher::MaxNesting + 1);
+        QCOMPARE(host.runs.size(), 17);
     }
 };
 

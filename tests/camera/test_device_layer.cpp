@@ -1,5 +1,5 @@
 // The device layer with the simulated camera: the list and its events, connecting, releasing, the
-// transfer of new pictures, deleting, a camera that is unplugged or stops answering.
+// transfer of new pictures, a long series, deleting, a camera that is unplugged or stops answering.
 
 #include "camera/device/device_ids.h"
 #include "camera/device/device_manager.h"
@@ -190,6 +190,71 @@ private slots:
         QCOMPARE(exif.Flash, quint8(0));
         const QString name = f.backend->cameras()[0]->fileNames().last();
         QCOMPARE(QFile(target).size(), f.backend->cameras()[0]->fileBytes(name).size());
+    }
+
+    void aLongSeriesKeepsTheCardSmallAndEveryPictureWhole()
+    {
+        SimulatedCameraOptions options = Fixture::smallPictures();
+        options.pictureWidth = 160;
+        options.pictureHeight = 120;
+        options.captureDelayMs = 0;
+        Fixture f(1, options);
+        const auto camera = f.backend->cameras()[0];
+        const auto device = f.connectFirst();
+        // Every new picture is transferred while its event is handled, as the intake does.
+        QList<QByteArray> transferred;
+        const QString target = f.staging.filePath(QStringLiteral("picture.jpg"));
+        QObject::connect(
+            f.manager.get(), &DeviceManager::itemCreated, device.get(), [&](const QString&, const DeviceItemPtr& item) {
+                auto transfer = item->Transfer(wia::FormatJpeg);
+                QFile file(target);
+                if (transfer.ok() && transfer.value().SaveFile(target).ok() && file.open(QIODevice::ReadOnly))
+                    transferred.append(file.readAll());
+            });
+
+        // What the camera holds in memory is measured after a few pictures and after many.
+        QList<qsizetype> held;
+        for (const int batch : {10, 490}) {
+            const qsizetype before = transferred.size();
+            for (int i = 0; i < batch; ++i) {
+                QSignalSpy finished(device.get(), &Device::commandFinished);
+                device->ExecuteCommand(wia::CommandTakePicture);
+                QVERIFY(finished.wait(5000));
+                QCOMPARE(finished[0][1].toString(), QString());
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(transferred.size(), before + batch, 60000);
+            held.append(camera->heldPictureBytes());
+        }
+        QCOMPARE(camera->pictureCount(), 500);
+        QCOMPARE(device->ItemCount(), 500);
+        qsizetype largest = 0;
+        qsizetype total = 0;
+        for (const QByteArray& picture : transferred) {
+            QVERIFY(picture.startsWith("\xFF\xD8"));
+            largest = std::max(largest, picture.size());
+            total += picture.size();
+        }
+        // A card that kept every picture would hold `total` bytes by now.
+        QVERIFY2(held[0] <= largest && held[1] <= largest,
+                 qPrintable(QStringLiteral("held %1 and %2 bytes, largest picture %3, all pictures %4")
+                                .arg(held[0])
+                                .arg(held[1])
+                                .arg(largest)
+                                .arg(total)));
+
+        // The first picture is still on the card, made again byte for byte each time it is read.
+        const CameraFile first = device->Item(1)->file();
+        QCOMPARE(first.name, QStringLiteral("SHS_0001.JPG"));
+        const auto driver = camera->createDriver(camera);
+        for (const QString& name : {QStringLiteral("again.jpg"), QStringLiteral("once more.jpg")}) {
+            const QString copy = f.staging.filePath(name);
+            QVERIFY(driver->download(first, copy).ok());
+            QFile file(copy);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), transferred.first());
+        }
+        QCOMPARE(camera->fileBytes(first.name), transferred.first());
+        QCOMPARE(camera->fileBytes(camera->fileNames().last()), transferred.last());
     }
 
     void rawAndJpegComeAsTwoItemsOfWhichOnlyTheJpegTransfers()

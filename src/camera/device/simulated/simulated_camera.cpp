@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace shutterhand {
 
@@ -142,12 +143,33 @@ QStringList SimulatedCamera::fileNames() const
 
 QByteArray SimulatedCamera::fileBytes(const QString& name) const
 {
-    std::lock_guard lock(m_mutex);
-    for (const StoredFile& stored : m_card) {
-        if (stored.file.name == name)
-            return stored.bytes;
+    std::optional<StoredFile> found;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const StoredFile& stored : m_card) {
+            if (stored.file.name == name) {
+                found = stored;
+                break;
+            }
+        }
     }
-    return {};
+    return found ? bytesOf(*found) : QByteArray();
+}
+
+qsizetype SimulatedCamera::heldPictureBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    qsizetype held = 0;
+    for (const StoredFile& stored : m_card)
+        held += stored.bytes.size();
+    return held;
+}
+
+QByteArray SimulatedCamera::bytesOf(const StoredFile& stored)
+{
+    if (!stored.bytes.isEmpty())
+        return stored.bytes;
+    return stored.raw ? rawFileBytes(stored.shot.number) : RenderSimulatedPicture(stored.shot);
 }
 
 std::unique_ptr<CameraDriver> SimulatedCamera::createDriver(const std::shared_ptr<SimulatedCamera>& self) const
@@ -273,16 +295,25 @@ void SimulatedCamera::shoot(std::unique_lock<std::mutex>& lock)
     lock.unlock();
     QList<StoredFile> files;
     const QString base = QStringLiteral("SHS_%1").arg(number, 4, 10, QLatin1Char('0'));
+    const SimulatedShot shot{options.pictureWidth, options.pictureHeight, number, QDateTime::currentDateTime(),
+                             options.name};
     if (options.shots != SimulatedShots::Jpeg)
-        files.append({{kFolder, base + QStringLiteral(".RAW"), QStringLiteral("image/x-shutterhand-raw")},
-                      rawFileBytes(number)});
-    if (options.shots != SimulatedShots::Raw) {
-        SimulatedShot shot{options.pictureWidth, options.pictureHeight, number, QDateTime::currentDateTime(),
-                           options.name};
         files.append(
-            {{kFolder, base + QStringLiteral(".JPG"), QStringLiteral("image/jpeg")}, RenderSimulatedPicture(shot)});
+            {{kFolder, base + QStringLiteral(".RAW"), QStringLiteral("image/x-shutterhand-raw")}, shot, true, {}});
+    if (options.shots != SimulatedShots::Raw) {
+        // Made now, so that the picture is ready when its event goes out, and kept until the next one.
+        files.append({{kFolder, base + QStringLiteral(".JPG"), QStringLiteral("image/jpeg")},
+                      shot,
+                      false,
+                      RenderSimulatedPicture(shot)});
     }
     lock.lock();
+    if (options.shots != SimulatedShots::Raw) {
+        // The picture that kept its bytes so far is the last JPEG on the card, if it is still there.
+        const auto previous = std::find_if(m_card.rbegin(), m_card.rend(), [](const StoredFile& s) { return !s.raw; });
+        if (previous != m_card.rend())
+            previous->bytes.clear();
+    }
     for (const StoredFile& stored : files) {
         m_card.append(stored);
         if (m_open)
@@ -292,7 +323,7 @@ void SimulatedCamera::shoot(std::unique_lock<std::mutex>& lock)
 
 DeviceStatus SimulatedCamera::download(const CameraFile& file, const QString& targetPath) const
 {
-    QByteArray bytes;
+    std::optional<StoredFile> onCard;
     {
         std::lock_guard lock(m_mutex);
         if (m_unplugged)
@@ -301,8 +332,9 @@ DeviceStatus SimulatedCamera::download(const CameraFile& file, const QString& ta
                                         [&](const StoredFile& stored) { return stored.file.id() == file.id(); });
         if (found == m_card.end())
             return deviceError(DeviceErrorKind::Failed, QStringLiteral("%1 ist nicht auf der Karte.").arg(file.name));
-        bytes = found->bytes;
+        onCard = *found;
     }
+    const QByteArray bytes = bytesOf(*onCard);
     QFile target(targetPath);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate) || target.write(bytes) != bytes.size())
         return deviceError(DeviceErrorKind::Failed, QStringLiteral("%1: %2").arg(targetPath, target.errorString()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "camera/device/camera_driver.h"
+#include "camera/device/simulated/simulated_picture.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -30,6 +31,11 @@ struct SimulatedCameraOptions {
 // The simulated camera itself: its card, its settings and the events it has to report. The UI thread
 // (tests, the simulated backend) steers it while its worker thread drives it through a driver, so every
 // member is guarded by one mutex.
+//
+// The card keeps what each picture was taken with (its number, time, size and camera name), not its
+// bytes: those are made again, byte for byte the same, whenever the picture is read. Only the newest
+// picture keeps its bytes, since it is read right after the release. So a simulator left taking pictures
+// for a day stays small, however many pictures its card lists.
 class SimulatedCamera {
 public:
     SimulatedCamera(QString deviceId, SimulatedCameraOptions options);
@@ -55,7 +61,10 @@ public:
     void unplug();
     int pictureCount() const;
     QStringList fileNames() const;
+    // The file's bytes, as a download gives them; empty when the card has no such file.
     QByteArray fileBytes(const QString& name) const;
+    // The bytes of pictures held in memory: at most the newest picture, however full the card is.
+    qsizetype heldPictureBytes() const;
 
     // --- the driver's side
     std::unique_ptr<CameraDriver> createDriver(const std::shared_ptr<SimulatedCamera>& self) const;
@@ -63,9 +72,12 @@ public:
 private:
     friend class SimulatedDriver;
 
+    // A file on the card: what it is and what it was taken with, from which its bytes are made.
     struct StoredFile {
         CameraFile file;
-        QByteArray bytes;
+        SimulatedShot shot;
+        bool raw = false;
+        QByteArray bytes;  // kept for the newest JPEG picture only
     };
 
     DeviceResult<DeviceDescription> open();
@@ -79,6 +91,9 @@ private:
 
     // Takes the picture of one release; the caller holds the mutex.
     void shoot(std::unique_lock<std::mutex>& lock);
+    // The bytes of a file copied off the card: kept ones as they are, any other made anew. Called without
+    // the mutex, since making a picture takes a while.
+    static QByteArray bytesOf(const StoredFile& stored);
     int batteryPercent() const;
     DeviceError lostError() const;
 
