@@ -38,7 +38,9 @@ public:
     // The six lines of the file, CR LF line ends, UTF-8.
     QByteArray toFileBytes() const;
 
-    // Replaces the file at FileName atomically.
+    // Replaces the file at FileName atomically. A field with a character XML cannot hold (a control
+    // character other than tab and line ends, U+FFFE, U+FFFF, half a surrogate pair) is refused with its
+    // place named, and the old file stays.
     FileResult WriteToFile() const;
 };
 

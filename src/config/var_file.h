@@ -12,7 +12,8 @@ inline const QString kVarSeparator = QStringLiteral("/:/");
 QString varFilePath(const TSystemConfig& config);
 
 // Splits one line: the name before the first separator, the type up to the second, the value is
-// the rest (further separators included). A line with fewer separators gives empty later fields.
+// the rest (further separators included). A line with fewer separators gives empty later fields; a
+// "/:" at its end is a separator cut short and is dropped.
 TVar parseVarLine(const QString& line);
 
 // The whole file's bytes: one line per variable in order, UTF-8, CR LF.

@@ -26,6 +26,33 @@ private slots:
         QCOMPARE(action.toFileBytes(), expected);
     }
 
+    void characterXmlCannotHoldIsRefusedAndTheOldFileKept_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("form feed in the code") << "Sichern" << QStringLiteral("begin\r\n  x := 1;\f\r\nend.")
+                                               << "der Code enthält in Zeile 2, Spalte 10 das Zeichen U+000C";
+        QTest::newRow("non-character in the name") << QStringLiteral("Bild\uFFFE") << "begin end."
+                                                   << "der Name enthält in Zeile 1, Spalte 5 das Zeichen U+FFFE";
+    }
+    void characterXmlCannotHoldIsRefusedAndTheOldFileKept()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, code);
+        QFETCH(QString, where);
+        test::ProgramFolder folder;
+        folder.writeFile(QStringLiteral("Events/a.evn"), "the old action");
+        TPhotoEvent action;
+        action.Name = name;
+        action.Code = code;
+        action.SetFileName(folder.filePath(QStringLiteral("Events/a.evn")));
+        const FileResult written = action.WriteToFile();
+        QVERIFY(!written.ok());
+        QVERIFY2(written.error.contains(where), qPrintable(written.error));
+        QCOMPARE(folder.readFile(QStringLiteral("Events/a.evn")), QByteArray("the old action"));
+    }
+
     void roundTripKeepsFields_data()
     {
         QTest::addColumn<QString>("name");

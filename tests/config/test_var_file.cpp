@@ -60,6 +60,15 @@ private slots:
                                       << "just text"
                                       << ""
                                       << "";
+        // A separator cut short at the end is dropped; kept, it would change the name or type at every save.
+        QTest::newRow("name, separator cut short") << "Foo/:"
+                                                   << "Foo"
+                                                   << ""
+                                                   << "";
+        QTest::newRow("type, separator cut short") << "a/:/String/:"
+                                                   << "a"
+                                                   << "String"
+                                                   << "";
         QTest::newRow("blanks kept") << " a /:/ String /:/ v "
                                      << " a "
                                      << " String "
@@ -132,6 +141,17 @@ private slots:
         QVERIFY(WriteSystemVars(config).ok());
         QCOMPARE(folder.readFile(QStringLiteral("data/var.dat")),
                  QByteArray("a/:/String/:/1\r\n/://:/\r\nb/:/String/:/2\r\n"));
+    }
+
+    void lineCutShortKeepsItsNameThroughSaves()
+    {
+        test::ProgramFolder folder;
+        TSystemConfig config = loadFrom(folder, "Foo/:\r\na/:/String/:\r\n");
+        for (int save = 0; save < 2; ++save) {
+            QVERIFY(WriteSystemVars(config).ok());
+            config = loadFrom(folder, folder.readFile(QStringLiteral("data/var.dat")));
+            QCOMPARE(config.Vars().entries(), (QList<TVar>{{"Foo", "", ""}, {"a", "String", ""}}));
+        }
     }
 
     void roundTripKeepsEverything()
