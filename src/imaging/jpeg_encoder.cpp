@@ -80,7 +80,6 @@ bool encode(Compressor& c, const RgbImage& image, int quality, VectorDestination
 
 Result<std::vector<std::uint8_t>> EncodeJpeg(const RgbImage& image, int quality)
 {
-    using R = Result<std::vector<std::uint8_t>>;
     if (image.empty() || image.pixels.size() != image.stride() * static_cast<std::size_t>(image.height))
         return failure("no picture to encode");
     std::vector<std::uint8_t> bytes;
