@@ -72,7 +72,8 @@ void FtpPushQueue::startNext()
             const FtpUploadReport report = FtpUpload(job.files, job.account, job.settings, cancel.get());
             // The queue outlives the worker thread (its destructor waits for it), so `this` is alive here;
             // a report that arrives after the queue is gone is dropped with the queue's events.
-            QMetaObject::invokeMethod(this, [this, report] { runningEnded(report); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, report] { runningEnded(report); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }

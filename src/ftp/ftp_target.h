@@ -20,7 +20,7 @@ struct FtpTarget {
     FtpProtocol protocol = FtpProtocol::Ftp;
     QString hostName;  // without brackets, also for an IPv6 address
     int port = 21;
-    QString hostDir;   // the folder as the account gives it, never empty
+    QString hostDir;  // the folder as the account gives it, never empty
 
     // The server's top ("ftp://host:21/"): logging in without changing the folder.
     QByteArray serverUrl() const;

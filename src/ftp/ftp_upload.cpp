@@ -91,7 +91,8 @@ FtpUploadReport FtpUpload(const QList<FtpUploadFile>& files, const FtpAccount& a
         return report;
     // An empty folder fails without a command to the server.
     if (account.hostDir.isEmpty()) {
-        builder.fail(target.value().displayName() + QStringLiteral(": es ist kein Verzeichnis eingestellt (ftphostdir)."),
+        builder.fail(target.value().displayName()
+                         + QStringLiteral(": es ist kein Verzeichnis eingestellt (ftphostdir)."),
                      ftperror::ChangeDirectory);
         return report;
     }

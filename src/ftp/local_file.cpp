@@ -42,7 +42,7 @@ bool LocalFile::open(const QString& path)
         m_error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         m_error = S_ISDIR(info.st_mode) ? QStringLiteral("ist ein Ordner") : QStringLiteral("ist keine Datei");
         ::close(fd);

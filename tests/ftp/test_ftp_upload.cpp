@@ -66,19 +66,58 @@ private slots:
         QTest::addColumn<QString>("dir");
         QTest::addColumn<QString>("folderUrl");  // empty: the account is refused
 
-        QTest::newRow("plain host, root") << "ftp.example.com" << "21" << "/" << "ftp://ftp.example.com:21/%2F/";
-        QTest::newRow("relative folder") << " web.example.org " << "2121" << "htdocs/cam/" << "ftp://web.example.org:2121/htdocs/cam/";
-        QTest::newRow("absolute folder, odd names") << "h" << "" << "/a b/#1%/" << "ftp://h:21/%2Fa%20b/%231%25/";
-        QTest::newRow("explicit TLS") << "ftps://h" << "" << "x" << "ftp://h:21/x/";
-        QTest::newRow("SFTP relative") << "SFTP://h/" << "" << "pics" << "sftp://h:22/~/pics/";
-        QTest::newRow("SFTP absolute") << "sftp://h" << "2222" << "/var/www" << "sftp://h:2222/var/www/";
-        QTest::newRow("IPv6") << "::1" << "21" << "p" << "ftp://[::1]:21/p/";
-        QTest::newRow("address copied from a browser") << "ftp://h/some/path" << "21" << "p" << "ftp://h:21/p/";
-        QTest::newRow("no host") << "  " << "21" << "p" << "";
-        QTest::newRow("port in the host") << "h:2121" << "21" << "p" << "";
-        QTest::newRow("port not a number") << "h" << "21a" << "p" << "";
-        QTest::newRow("port out of range") << "h" << "65536" << "p" << "";
-        QTest::newRow("user in the host") << "me@h" << "21" << "p" << "";
+        QTest::newRow("plain host, root") << "ftp.example.com"
+                                          << "21"
+                                          << "/"
+                                          << "ftp://ftp.example.com:21/%2F/";
+        QTest::newRow("relative folder") << " web.example.org "
+                                         << "2121"
+                                         << "htdocs/cam/"
+                                         << "ftp://web.example.org:2121/htdocs/cam/";
+        QTest::newRow("absolute folder, odd names") << "h"
+                                                    << ""
+                                                    << "/a b/#1%/"
+                                                    << "ftp://h:21/%2Fa%20b/%231%25/";
+        QTest::newRow("explicit TLS") << "ftps://h"
+                                      << ""
+                                      << "x"
+                                      << "ftp://h:21/x/";
+        QTest::newRow("SFTP relative") << "SFTP://h/"
+                                       << ""
+                                       << "pics"
+                                       << "sftp://h:22/~/pics/";
+        QTest::newRow("SFTP absolute") << "sftp://h"
+                                       << "2222"
+                                       << "/var/www"
+                                       << "sftp://h:2222/var/www/";
+        QTest::newRow("IPv6") << "::1"
+                              << "21"
+                              << "p"
+                              << "ftp://[::1]:21/p/";
+        QTest::newRow("address copied from a browser") << "ftp://h/some/path"
+                                                       << "21"
+                                                       << "p"
+                                                       << "ftp://h:21/p/";
+        QTest::newRow("no host") << "  "
+                                 << "21"
+                                 << "p"
+                                 << "";
+        QTest::newRow("port in the host") << "h:2121"
+                                          << "21"
+                                          << "p"
+                                          << "";
+        QTest::newRow("port not a number") << "h"
+                                           << "21a"
+                                           << "p"
+                                           << "";
+        QTest::newRow("port out of range") << "h"
+                                           << "65536"
+                                           << "p"
+                                           << "";
+        QTest::newRow("user in the host") << "me@h"
+                                          << "21"
+                                          << "p"
+                                          << "";
     }
 
     void accountBecomesUrls()
@@ -133,13 +172,24 @@ private slots:
         QTest::addColumn<QString>("dir");
         QTest::addColumn<QString>("entry");
 
-        QTest::newRow("wrong password") << "cam" << "wrong-Pa55" << true << "pics" << "Fehler beim FTP- Login";
-        QTest::newRow("unknown user") << "nobody" << "secret" << true << "pics" << "Fehler beim FTP- Login";
+        QTest::newRow("wrong password") << "cam"
+                                        << "wrong-Pa55" << true << "pics"
+                                        << "Fehler beim FTP- Login";
+        QTest::newRow("unknown user") << "nobody"
+                                      << "secret" << true << "pics"
+                                      << "Fehler beim FTP- Login";
         // The password is the port's number here, which the connection error names: it must not show.
-        QTest::newRow("unreachable host") << "cam" << "" << false << "pics" << "Fehler beim FTP- Login";
-        QTest::newRow("missing folder") << "cam" << "secret" << true << "nope" << "Fehler beim Wechsel in das Verzeichnis";
-        QTest::newRow("empty folder") << "cam" << "secret" << true << "" << "Fehler beim Wechsel in das Verzeichnis";
-        QTest::newRow("read-only folder") << "cam" << "secret" << true << "ro"
+        QTest::newRow("unreachable host") << "cam"
+                                          << "" << false << "pics"
+                                          << "Fehler beim FTP- Login";
+        QTest::newRow("missing folder") << "cam"
+                                        << "secret" << true << "nope"
+                                        << "Fehler beim Wechsel in das Verzeichnis";
+        QTest::newRow("empty folder") << "cam"
+                                      << "secret" << true << ""
+                                      << "Fehler beim Wechsel in das Verzeichnis";
+        QTest::newRow("read-only folder") << "cam"
+                                          << "secret" << true << "ro"
                                           << "Fehler beim Hochladen der Datei \"tmp.jpg\"";
     }
 
@@ -158,7 +208,8 @@ private slots:
         QTemporaryDir local;
         const QString picture = writeFile(local, "tmp.jpg", randomBytes(4096, 3));
 
-        const FtpUploadReport report = FtpUpload(FtpUploadFiles({picture}), account(port, dir, user, password), quick());
+        const FtpUploadReport report
+            = FtpUpload(FtpUploadFiles({picture}), account(port, dir, user, password), quick());
         QCOMPARE(lines(report, LogKind::Error), QStringList{entry});
         // The line before the entry says what went wrong, and names the server.
         QCOMPARE(report.log.size(), 2);
