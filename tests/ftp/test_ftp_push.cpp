@@ -117,8 +117,9 @@ private slots:
         QVERIFY(secondReturned);
         QTRY_VERIFY(!push.busy());
         QCOMPARE(host.log, QStringList());
-        QCOMPARE(server.received(), (QStringList{QStringLiteral("tmp.jpg.part %1").arg(picture(1).size()),
-                                                 QStringLiteral("tmp.jpg.part %1").arg(picture(2).size())}));
+        QCOMPARE(server.received(),
+                 (QStringList{QStringLiteral("tmp.jpg.part %1").arg(picture(1).size()),
+                              QStringLiteral("tmp.jpg.part %1").arg(picture(2).size())}));
         QCOMPARE(server.fileBytes("pics/tmp.jpg"), picture(2));
     }
 
@@ -144,8 +145,9 @@ private slots:
         // One waits behind the running push; the older of each pair is left out and logged.
         QCOMPARE(host.log.filter("ausgelassen").size(), 3);
         QCOMPARE(host.errors(), QStringList());
-        QCOMPARE(server.received(), (QStringList{QStringLiteral("tmp.jpg.part %1").arg(picture(1).size()),
-                                                 QStringLiteral("tmp.jpg.part %1").arg(picture(5).size())}));
+        QCOMPARE(server.received(),
+                 (QStringList{QStringLiteral("tmp.jpg.part %1").arg(picture(1).size()),
+                              QStringLiteral("tmp.jpg.part %1").arg(picture(5).size())}));
         QCOMPARE(server.fileBytes("pics/tmp.jpg"), picture(5));
     }
 

@@ -13,7 +13,6 @@ public:
                             int capacity = FtpPush::DefaultCapacity);
 
     void pushPicture(const QString& file) override { m_push.pushPicture(file); }
-    bool busy() const { return m_push.busy(); }
 
 private:
     const TVarContainer& ftpAccountVars() const override { return m_core.config().Vars(); }
