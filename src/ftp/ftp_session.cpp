@@ -100,13 +100,6 @@ FtpStepOutcome FtpSession::changeDirectory()
     return perform({m_target.folderUrl(), true, nullptr, {}, {}});
 }
 
-FtpStepOutcome FtpSession::setBinary()
-{
-    if (isSftp())
-        return {};
-    return perform({m_target.folderUrl(), true, nullptr, {"TYPE I"}, {}});
-}
-
 FtpStepOutcome FtpSession::upload(const LocalFile& file, const QString& remoteName)
 {
     const QString temporary = FtpTemporaryName(remoteName);

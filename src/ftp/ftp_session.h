@@ -31,9 +31,9 @@ public:
     FtpStepOutcome login();
     // CWD into the account's folder. SFTP has no current folder: its missing folder shows at the upload.
     FtpStepOutcome changeDirectory();
-    // TYPE I; SFTP always transfers bytes as they are.
-    FtpStepOutcome setBinary();
-    // Sends the file under a temporary name and renames it onto `remoteName`. A server that refuses the
+    // Sends the file under a temporary name and renames it onto `remoteName`. libcurl sets the binary
+    // type (TYPE I) right before the first transfer of the session; a refusal fails the request with
+    // CURLE_FTP_COULDNT_SET_TYPE and sends nothing. SFTP always transfers bytes as they are. A server that refuses the
     // rename gets the old file removed first and, if it refuses that too, the file under its own name.
     FtpStepOutcome upload(const LocalFile& file, const QString& remoteName);
 

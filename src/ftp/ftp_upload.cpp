@@ -98,8 +98,6 @@ FtpUploadReport FtpUpload(const QList<FtpUploadFile>& files, const FtpAccount& a
     }
     if (builder.stepFailed(session.changeDirectory(), ftperror::ChangeDirectory))
         return report;
-    if (builder.stepFailed(session.setBinary(), ftperror::BinaryMode))
-        return report;
 
     for (const FtpUploadFile& file : files) {
         if (cancel && cancel->load()) {
@@ -128,10 +126,13 @@ FtpUploadReport FtpUpload(const QList<FtpUploadFile>& files, const FtpAccount& a
             break;
         }
         if (!sent.ok()) {
-            // SFTP changes into no folder: a missing folder shows when the file cannot be created in it.
+            // The binary type is set with the first transfer; SFTP changes into no folder, so a missing
+            // folder shows when the file cannot be created in it. Either ends the session.
+            const bool typeRefused = sent.code == CURLE_FTP_COULDNT_SET_TYPE;
             const bool missingFolder = session.isSftp() && sent.code == CURLE_REMOTE_FILE_NOT_FOUND;
-            builder.fail(sent.detail, missingFolder ? ftperror::ChangeDirectory : entry);
-            if (missingFolder)
+            builder.fail(sent.detail,
+                         typeRefused ? ftperror::BinaryMode : (missingFolder ? ftperror::ChangeDirectory : entry));
+            if (typeRefused || missingFolder)
                 break;
             continue;
         }

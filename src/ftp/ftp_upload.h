@@ -61,9 +61,9 @@ struct FtpUploadReport {
     bool failed() const;
 };
 
-// Uploads the files in one session: log in, change into the account's folder, set the binary type,
-// then each file in turn under a temporary name in the same folder, renamed onto its name when it has
-// arrived; the session ends with QUIT. A failed login, folder change or type change ends the session
+// Uploads the files in one session: log in, change into the account's folder, set the binary type (with
+// the first transfer), then each file in turn under a temporary name in the same folder, renamed onto its
+// name when it has arrived; the session ends with QUIT. A failed login, folder change or type change ends the session
 // with its error entry; a failed file gets its entry and the next file is sent. Blocks: call it on a
 // worker thread. `cancel` (may be null) ends it early, within about a second.
 FtpUploadReport FtpUpload(const QList<FtpUploadFile>& files, const FtpAccount& account,

@@ -6,6 +6,7 @@
 Serves ROOT on 127.0.0.1 at a free port and prints "PORT <n>" once it listens. Users:
   cam / secret        every right; the folder "ro" below ROOT is read-only for it
   norename / secret   every right except renaming
+  notype / secret     every right, but the binary type is refused
 Each file it has received is printed as "RECEIVED <name> <size>", in the order they arrived.
 With --tls the control and data connections must use TLS (explicit, AUTH TLS).
 Ends when its standard input closes, so that a test that dies takes its server along.
@@ -26,6 +27,7 @@ def main():
     authorizer.add_user("cam", "secret", root, perm="elradfmw")
     authorizer.override_perm("cam", os.path.join(root, "ro"), perm="elr", recursive=True)
     authorizer.add_user("norename", "secret", root, perm="elradmw")
+    authorizer.add_user("notype", "secret", root, perm="elradfmw")
 
     base = FTPHandler
     if "--tls" in sys.argv:
@@ -33,6 +35,12 @@ def main():
         base = TLS_FTPHandler
 
     class Handler(base):
+        def ftp_TYPE(self, line):
+            if self.username == "notype":
+                self.respond("504 Binary transfers are not allowed here.")
+            else:
+                base.ftp_TYPE(self, line)
+
         def on_file_received(self, file):
             print("RECEIVED %s %d" % (os.path.basename(file), os.path.getsize(file)), flush=True)
 

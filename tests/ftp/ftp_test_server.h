@@ -7,7 +7,8 @@
 namespace shutterhand::test {
 
 // The loopback FTP server of a test (pyftpdlib, see ftp_server.py): a temporary root with the folders
-// "pics" (writable) and "ro" (read-only for the user "cam"). Users "cam" and "norename", password "secret".
+// "pics" (writable) and "ro" (read-only for the user "cam"). Users "cam", "norename" (may not rename) and
+// "notype" (gets no binary type), password "secret".
 class FtpTestServer {
 public:
     enum class Security { Plain, Tls };

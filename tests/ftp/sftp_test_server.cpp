@@ -57,9 +57,9 @@ SftpTestServer::SftpTestServer()
     QDir(m_root.path()).mkpath(QStringLiteral("pics"));
     m_port = closedLoopbackPort();
     const QString config = m_keys.filePath(QStringLiteral("sshd_config"));
-    const QByteArray settings = "Port " + QByteArray::number(m_port) + "\nListenAddress 127.0.0.1\n"
-        + "HostKey " + QFile::encodeName(m_keys.filePath("host_key")) + "\nPidFile none\n"
-        + "AuthorizedKeysFile " + QFile::encodeName(m_keys.filePath("user_key.pub")) + "\n"
+    const QByteArray settings = "Port " + QByteArray::number(m_port) + "\nListenAddress 127.0.0.1\n" + "HostKey "
+        + QFile::encodeName(m_keys.filePath("host_key")) + "\nPidFile none\n" + "AuthorizedKeysFile "
+        + QFile::encodeName(m_keys.filePath("user_key.pub")) + "\n"
         + "StrictModes no\nPasswordAuthentication no\nKbdInteractiveAuthentication no\nPubkeyAuthentication yes\n"
         + "PermitRootLogin prohibit-password\nUsePAM no\nSubsystem sftp internal-sftp\n";
     const QByteArray known

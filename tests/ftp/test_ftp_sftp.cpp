@@ -49,7 +49,8 @@ private slots:
             QSKIP(qPrintable("no SSH server for the test: " + server.problem()));
         QTemporaryDir local;
         const QString picture = local.filePath("tmp.jpg");
-        FtpAccount account{"sftp://127.0.0.1", QString::number(server.port()), server.userName(), "", server.root() + "/pics"};
+        FtpAccount account{"sftp://127.0.0.1", QString::number(server.port()), server.userName(), "",
+                           server.root() + "/pics"};
         FtpUploadSettings settings;
         settings.stallSeconds = 10;
         settings.knownHostsFile = server.knownHosts();
@@ -79,7 +80,8 @@ private slots:
         QVERIFY(report.log.first().text.contains("known_hosts"));
         FtpUploadSettings wrongKey = settings;
         wrongKey.sshKeyFile = local.filePath("none");
-        QCOMPARE(errors(FtpUpload(FtpUploadFiles({picture}), account, wrongKey)), QStringList{"Fehler beim FTP- Login"});
+        QCOMPARE(errors(FtpUpload(FtpUploadFiles({picture}), account, wrongKey)),
+                 QStringList{"Fehler beim FTP- Login"});
     }
 };
 

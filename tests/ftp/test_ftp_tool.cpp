@@ -45,11 +45,11 @@ private slots:
         const QString tool = folder.filePath("shutterhand-tool");
         QVERIFY(QFile::copy(SHUTTERHAND_TOOL, tool));
         const auto writeAccount = [&](const QByteArray& dir) {
-            folder.writeFile("data/var.dat", "ftphost/:/String/:/127.0.0.1\r\nftpport/:/Integer/:/"
-                                                 + QByteArray::number(server.port())
-                                                 + "\r\nftpusername/:/String/:/cam\r\n"
-                                                   "ftppassword/:/String/:/secret\r\nftphostdir/:/String/:/"
-                                                 + dir + "\r\n");
+            folder.writeFile("data/var.dat",
+                             "ftphost/:/String/:/127.0.0.1\r\nftpport/:/Integer/:/" + QByteArray::number(server.port())
+                                 + "\r\nftpusername/:/String/:/cam\r\n"
+                                   "ftppassword/:/String/:/secret\r\nftphostdir/:/String/:/"
+                                 + dir + "\r\n");
         };
         writeAccount("pics");
         folder.writeFile("a.jpg", QByteArray(1234, 'a'));

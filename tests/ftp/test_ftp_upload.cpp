@@ -188,6 +188,9 @@ private slots:
         QTest::newRow("empty folder") << "cam"
                                       << "secret" << true << ""
                                       << "Fehler beim Wechsel in das Verzeichnis";
+        QTest::newRow("binary type refused") << "notype"
+                                             << "secret" << true << "pics"
+                                             << "Fehler beim Wechsel in den Binary-Mode";
         QTest::newRow("read-only folder") << "cam"
                                           << "secret" << true << "ro"
                                           << "Fehler beim Hochladen der Datei \"tmp.jpg\"";
