@@ -65,6 +65,10 @@ FtpSession::FtpSession(const FtpTarget& target, const FtpAccount& account, const
     curl_easy_setopt(curl, CURLOPT_READDATA, this);
     curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, &FtpSession::seekFile);
     curl_easy_setopt(curl, CURLOPT_SEEKDATA, this);
+    // The commands going out tell which step a request has reached.
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &FtpSession::watchCommands);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     if (target.protocol == FtpProtocol::FtpTls) {
         curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
         if (!settings.caFile.isEmpty()) {
@@ -91,14 +95,7 @@ FtpSession::FtpSession(const FtpTarget& target, const FtpAccount& account, const
     }
 }
 
-FtpStepOutcome FtpSession::login() { return perform({m_target.serverUrl(), true, nullptr, {}, {}}); }
-
-FtpStepOutcome FtpSession::changeDirectory()
-{
-    if (isSftp())
-        return {};
-    return perform({m_target.folderUrl(), true, nullptr, {}, {}});
-}
+FtpStepOutcome FtpSession::login() { return perform({m_target.serverUrl(), true, nullptr, {}, {}, false}); }
 
 FtpStepOutcome FtpSession::upload(const LocalFile& file, const QString& remoteName)
 {
@@ -113,20 +110,22 @@ FtpStepOutcome FtpSession::upload(const LocalFile& file, const QString& remoteNa
         // without the picture, never half a picture.
         if (m_mode == RenameMode::Rename && runCommands(renameCommands(temporary, remoteName, true)).ok()) {
             m_mode = RenameMode::ReplaceThenRename;
-            return {};
+            return {CURLE_OK, FtpStep::Upload, {}};
         }
         m_mode = RenameMode::Direct;
         runCommands({deleteCommand(temporary, true)});
+        // libcurl 7.88 can stall for a second before the data connection of an FTP transfer that follows
+        // a request without transfer on the same connection; a new connection costs less.
+        return sendFile(file, remoteName, {}, !isSftp());
     }
     return sendFile(file, remoteName, {});
 }
 
-FtpStepOutcome FtpSession::sendFile(const LocalFile& file, const QString& name, QList<QByteArray> after)
+FtpStepOutcome FtpSession::sendFile(const LocalFile& file, const QString& name, QList<QByteArray> after, bool fresh)
 {
     m_source = &file;
     m_sourceOffset = 0;
-    Request request{m_target.fileUrl(name), false, &file, {}, std::move(after)};
-    const FtpStepOutcome outcome = perform(request);
+    const FtpStepOutcome outcome = perform({m_target.fileUrl(name), false, &file, {}, std::move(after), fresh});
     m_source = nullptr;
     return outcome;
 }
@@ -135,8 +134,8 @@ FtpStepOutcome FtpSession::runCommands(const QList<QByteArray>& commands)
 {
     // FTP sends commands after the request in the folder it changed into; SFTP names every path in full.
     if (isSftp())
-        return perform({m_target.folderUrl(), true, nullptr, commands, {}});
-    return perform({m_target.folderUrl(), true, nullptr, {}, commands});
+        return perform({m_target.folderUrl(), true, nullptr, commands, {}, false});
+    return perform({m_target.folderUrl(), true, nullptr, {}, commands, false});
 }
 
 QList<QByteArray> FtpSession::renameCommands(const QString& from, const QString& to, bool replace) const
@@ -183,14 +182,41 @@ FtpStepOutcome FtpSession::perform(const Request& request)
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(request.upload ? request.upload->size() : -1));
     curl_easy_setopt(curl, CURLOPT_QUOTE, before.get());
     curl_easy_setopt(curl, CURLOPT_POSTQUOTE, after.get());
+    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, request.freshConnection ? 1L : 0L);
     m_hostKeyMatch = CURLKHMATCH_OK;
+    m_step = FtpStep::Login;
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(curl, CURLOPT_QUOTE, nullptr);
     curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
     if (code == CURLE_OK)
-        return {};
-    return {code, describe(code, errorText)};
+        return {CURLE_OK, FtpStep::Upload, {}};
+    return {code, stepOf(code), describe(code, errorText)};
+}
+
+FtpStep FtpSession::stepOf(CURLcode code) const
+{
+    switch (code) {
+    case CURLE_LOGIN_DENIED:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSH:
+        return FtpStep::Login;
+    case CURLE_FTP_COULDNT_SET_TYPE:
+        return FtpStep::BinaryMode;
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        // SFTP changes into no folder: a missing folder shows when the file cannot be created in it.
+        if (isSftp())
+            return FtpStep::ChangeDirectory;
+        break;
+    default:
+        break;
+    }
+    // Anything else (a time-out, a dropped connection, a refusal) belongs to the step whose command
+    // was sent last; SFTP sends no commands and fails there at the upload.
+    return isSftp() ? FtpStep::Upload : m_step;
 }
 
 QString FtpSession::describe(CURLcode code, const char* errorText) const
@@ -232,6 +258,22 @@ int FtpSession::seekFile(void* state, curl_off_t offset, int origin)
         return CURL_SEEKFUNC_CANTSEEK;
     session->m_sourceOffset = offset;
     return CURL_SEEKFUNC_OK;
+}
+
+int FtpSession::watchCommands(CURL*, curl_infotype type, char* data, size_t size, void* state)
+{
+    if (type != CURLINFO_HEADER_OUT)
+        return 0;
+    // Only the command's name is looked at (the line after PASS is the password).
+    const QByteArray command = QByteArray(data, qsizetype(std::min<size_t>(size, 4))).toUpper();
+    FtpStep& step = static_cast<FtpSession*>(state)->m_step;
+    if (command.startsWith("CWD") || command.startsWith("MKD"))
+        step = FtpStep::ChangeDirectory;
+    else if (command.startsWith("TYPE"))
+        step = FtpStep::BinaryMode;
+    else if (!QByteArrayList{"USER", "PASS", "ACCT", "AUTH", "PBSZ", "PROT", "PWD\r", "SYST", "FEAT"}.contains(command))
+        step = FtpStep::Upload;
+    return 0;
 }
 
 int FtpSession::progress(void* state, curl_off_t, curl_off_t, curl_off_t, curl_off_t)

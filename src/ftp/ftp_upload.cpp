@@ -41,7 +41,7 @@ public:
         m_report.cancelled = true;
         m_report.log.append({LogKind::Note, QStringLiteral("FTP- Push abgebrochen, das Programm wird beendet.")});
     }
-    // True when the step failed; the report then says why.
+    // True when the request failed; the report then says why.
     bool stepFailed(const FtpStepOutcome& outcome, const QString& entry)
     {
         if (outcome.ok())
@@ -56,6 +56,21 @@ public:
 private:
     FtpUploadReport& m_report;
 };
+
+QString entryOf(FtpStep step, const QString& fileName)
+{
+    switch (step) {
+    case FtpStep::Login:
+        return ftperror::Login;
+    case FtpStep::ChangeDirectory:
+        return ftperror::ChangeDirectory;
+    case FtpStep::BinaryMode:
+        return ftperror::BinaryMode;
+    case FtpStep::Upload:
+        break;
+    }
+    return ftperror::upload(fileName);
+}
 
 }  // namespace
 
@@ -87,17 +102,19 @@ FtpUploadReport FtpUpload(const QList<FtpUploadFile>& files, const FtpAccount& a
         return report;
     }
     FtpSession session(target.value(), account, settings, cancel);
-    if (builder.stepFailed(session.login(), ftperror::Login))
-        return report;
-    // An empty folder fails without a command to the server.
+    // An empty folder fails after the login, without a command of its own. SFTP logs in on its own
+    // request too, so that its errors cannot be taken for those of the upload; an FTP upload logs in
+    // as part of its first request.
+    if (account.hostDir.isEmpty() || session.isSftp()) {
+        if (builder.stepFailed(session.login(), ftperror::Login))
+            return report;
+    }
     if (account.hostDir.isEmpty()) {
         builder.fail(target.value().displayName()
                          + QStringLiteral(": es ist kein Verzeichnis eingestellt (ftphostdir)."),
                      ftperror::ChangeDirectory);
         return report;
     }
-    if (builder.stepFailed(session.changeDirectory(), ftperror::ChangeDirectory))
-        return report;
 
     for (const FtpUploadFile& file : files) {
         if (cancel && cancel->load()) {
@@ -126,13 +143,9 @@ FtpUploadReport FtpUpload(const QList<FtpUploadFile>& files, const FtpAccount& a
             break;
         }
         if (!sent.ok()) {
-            // The binary type is set with the first transfer; SFTP changes into no folder, so a missing
-            // folder shows when the file cannot be created in it. Either ends the session.
-            const bool typeRefused = sent.code == CURLE_FTP_COULDNT_SET_TYPE;
-            const bool missingFolder = session.isSftp() && sent.code == CURLE_REMOTE_FILE_NOT_FOUND;
-            builder.fail(sent.detail,
-                         typeRefused ? ftperror::BinaryMode : (missingFolder ? ftperror::ChangeDirectory : entry));
-            if (typeRefused || missingFolder)
+            // A failed login, folder change or binary type ends the session; a failed file does not.
+            builder.fail(sent.detail, entryOf(sent.step, file.remoteName));
+            if (sent.step != FtpStep::Upload)
                 break;
             continue;
         }
