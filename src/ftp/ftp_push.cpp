@@ -23,8 +23,8 @@ void FtpPush::pushPicture(const QString& file)
     // The file is opened now: the picture sent is the one that arrived, even when the next one has
     // replaced it under the same name before this push has its turn.
     if (!upload.opened->open(file)) {
-        m_host.WriteLog(LogKind::Notice, file + QStringLiteral(": ") + upload.opened->error());
         m_host.WriteLog(LogKind::Error, ftperror::upload(upload.remoteName));
+        m_host.WriteLog(LogKind::Notice, file + QStringLiteral(": ") + upload.opened->error());
         return;
     }
     job.files.append(std::move(upload));

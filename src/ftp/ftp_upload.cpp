@@ -30,11 +30,12 @@ public:
     explicit ReportBuilder(FtpUploadReport& report)
         : m_report(report)
     { }
-    // The detail first, then the error entry, so that the red line is the last one the user reads.
+    // The error entry, then the line that says why. The entry comes first because it opens the log
+    // window, which keeps notes only while it is open.
     void fail(const QString& detail, const QString& entry)
     {
-        m_report.log.append({LogKind::Notice, detail});
         m_report.log.append({LogKind::Error, entry});
+        m_report.log.append({LogKind::Notice, detail});
     }
     void cancelled()
     {

@@ -48,7 +48,7 @@ struct FtpFileResult {
     bool uploaded = false;
 };
 
-// The outcome of one upload session: the log lines to write (each error entry after the line that
+// The outcome of one upload session: the log lines to write (each error entry followed by the line that
 // explains it) and the files that arrived.
 struct FtpUploadReport {
     QList<FtpLogLine> log;

@@ -91,7 +91,8 @@ private slots:
         // The UI thread handled its timer all along: about one tick in 20 ms.
         QVERIFY2(ticks >= waited / 20 / 2, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(waited)));
         QCOMPARE(host.errors(), QStringList{"2 Fehler beim FTP- Login"});
-        QVERIFY(host.log.first().contains("Zeitgrenze"));
+        QCOMPARE(host.log.size(), 2);
+        QVERIFY(host.log[1].startsWith("1 ") && host.log[1].contains("Zeitgrenze"));
         QVERIFY(!push.busy());
     }
 

@@ -61,7 +61,7 @@ private slots:
             const QByteArray bytes(40000 * round, char('0' + round));
             writeFile(picture, bytes);
             const FtpUploadReport report = FtpUpload(FtpUploadFiles({picture}), account, settings);
-            QVERIFY2(!report.failed(), qPrintable(report.log.isEmpty() ? QString() : report.log.first().text));
+            QVERIFY2(!report.failed(), qPrintable(report.log.isEmpty() ? QString() : report.log.last().text));
             QVERIFY(!report.renameRefused);
             QCOMPARE(fileBytes(server.root() + "/pics/tmp.jpg"), bytes);
             QCOMPARE(QDir(server.root() + "/pics").entryList(QDir::Files), QStringList{"tmp.jpg"});
@@ -77,7 +77,7 @@ private slots:
         writeFile(stranger.knownHostsFile, {});
         FtpUploadReport report = FtpUpload(FtpUploadFiles({picture}), account, stranger);
         QCOMPARE(errors(report), QStringList{"Fehler beim FTP- Login"});
-        QVERIFY(report.log.first().text.contains("known_hosts"));
+        QVERIFY(report.log.last().text.contains("known_hosts"));
         FtpUploadSettings wrongKey = settings;
         wrongKey.sshKeyFile = local.filePath("none");
         QCOMPARE(errors(FtpUpload(FtpUploadFiles({picture}), account, wrongKey)),

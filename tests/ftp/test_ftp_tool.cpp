@@ -62,7 +62,7 @@ private slots:
         QVERIFY2(QRegularExpression("^a\\.jpg\\t1234 bytes\\t\\d+\\.\\d{3} s$").match(run.out[0]).hasMatch(),
                  qPrintable(run.out[0]));
         QVERIFY(run.out[1].startsWith("b b.jpg\t99 bytes\t"));
-        QCOMPARE(run.err.last(), QStringLiteral("Fehler beim Hochladen der Datei \"missing.jpg\""));
+        QCOMPARE(run.err.filter("Fehler"), QStringList{"Fehler beim Hochladen der Datei \"missing.jpg\""});
         QCOMPARE(server.fileBytes("pics/a.jpg"), QByteArray(1234, 'a'));
         QCOMPARE(server.fileBytes("pics/b b.jpg"), QByteArray(99, 'b'));
         QCOMPARE(server.files("pics"), (QStringList{"a.jpg", "b b.jpg"}));
@@ -75,7 +75,7 @@ private slots:
         run = ftpPush(tool, {folder.filePath("a.jpg")});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QStringList());
-        QCOMPARE(run.err.last(), QStringLiteral("Fehler beim Wechsel in das Verzeichnis"));
+        QCOMPARE(run.err.filter("Fehler"), QStringList{"Fehler beim Wechsel in das Verzeichnis"});
         for (const QString& line : run.err)
             QVERIFY(!line.contains("secret"));
     }

@@ -214,10 +214,10 @@ private slots:
         const FtpUploadReport report
             = FtpUpload(FtpUploadFiles({picture}), account(port, dir, user, password), quick());
         QCOMPARE(lines(report, LogKind::Error), QStringList{entry});
-        // The line before the entry says what went wrong, and names the server.
+        // The line after the entry says what went wrong, and names the server.
         QCOMPARE(report.log.size(), 2);
-        QCOMPARE(report.log[0].kind, LogKind::Notice);
-        QVERIFY2(report.log[0].text.contains("127.0.0.1"), qPrintable(report.log[0].text));
+        QCOMPARE(report.log[1].kind, LogKind::Notice);
+        QVERIFY2(report.log[1].text.contains("127.0.0.1"), qPrintable(report.log[1].text));
         for (const FtpLogLine& line : report.log)
             QVERIFY2(!line.text.contains(password), qPrintable(line.text));
         QVERIFY(report.files.isEmpty());
