@@ -14,6 +14,8 @@ packages=(
     # tests: unit test frameworks, fuzzers, peers and helpers
     libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
     python3 python3-pyftpdlib ffmpeg libimage-exiftool-perl
+    # FTP push peers: FTP over TLS (pyftpdlib's TLS handler needs pyOpenSSL) and an SSH server for SFTP
+    python3-openssl openssl openssh-server
     xvfb xauth fonts-dejavu-core libglib2.0-bin xdg-utils
 )
 

@@ -3,6 +3,7 @@
 #include "actions/script/interpreter.h"
 #include "actions/script/script_action_runner.h"
 #include "app/core/application_core.h"
+#include "app/core/ftp_picture_push.h"
 #include "app/core/unix_signals.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/widget_prompter.h"
@@ -51,6 +52,9 @@ int main(int argc, char** argv)
     shutterhand::DeviceManager devices;
     shutterhand::CameraSession camera(core, devices);
     core.setCameraService(&camera);
+    // "FTP- Push" hands each new picture to the FTP push, which sends it on a worker thread.
+    shutterhand::FtpPicturePush ftpPush(core);
+    core.setPicturePush(&ftpPush);
     shutterhand::MainWindow window(core, prompter);
     prompter.setParentWidget(&window);
     window.setScriptCheck(
