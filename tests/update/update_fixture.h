@@ -86,10 +86,13 @@ public:
     bool EndMainProgram() override
     {
         ++calls;
+        if (whileEnding)
+            whileEnding();
         return succeeds;
     }
     bool succeeds = true;
     int calls = 0;
+    std::function<void()> whileEnding;
 };
 
 // A harmless program (a copy of sleep) started from the given folder under the given name: the only kind
