@@ -17,6 +17,47 @@ using Status = QHttpServerResponder::StatusCode;
 
 const QString kStuffFolder = QStringLiteral("/stuff/");
 
+bool wantsClose(const QHttpServerRequest& request)
+{
+    return request.value("Connection").compare("close", Qt::CaseInsensitive) == 0;
+}
+
+// Sends a file in pieces as the socket takes them, so that a large file never sits in memory whole, and
+// closes the connection at its end when the client asked for that.
+class FileStream : public QObject {
+public:
+    FileStream(std::unique_ptr<QFile> file, QTcpSocket* socket, bool close)
+        : QObject(socket)
+        , m_file(std::move(file))
+        , m_socket(socket)
+        , m_close(close)
+    {
+        connect(socket, &QTcpSocket::bytesWritten, this, &FileStream::sendMore);
+        sendMore();
+    }
+
+private:
+    void sendMore()
+    {
+        constexpr qint64 kPiece = 64 * 1024;
+        while (m_socket->bytesToWrite() < kPiece) {
+            const QByteArray piece = m_file->read(kPiece);
+            if (piece.isEmpty()) {
+                if (m_close)
+                    m_socket->disconnectFromHost();
+                deleteLater();
+                disconnect(m_socket, nullptr, this, nullptr);
+                return;
+            }
+            m_socket->write(piece);
+        }
+    }
+
+    std::unique_ptr<QFile> m_file;
+    QTcpSocket* m_socket;
+    bool m_close;
+};
+
 void answerText(QHttpServerResponder& responder, Status status, const QByteArray& body, const QByteArray& type)
 {
     responder.write(body, {{"Content-Type", type}, {"Cache-Control", "no-store"}}, status);
@@ -33,8 +74,13 @@ bool UpdateServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
 {
     const QString path = request.url().path(QUrl::FullyDecoded);
     const qsizetype stuff = path.indexOf(kStuffFolder);
-    const int status = stuff >= 0 ? answerFile(request, socket, path.mid(stuff + kStuffFolder.size()))
+    bool streaming = false;
+    const int status = stuff >= 0 ? answerFile(request, socket, path.mid(stuff + kStuffFolder.size()), streaming)
                                   : answerScript(request, socket);
+    // The server keeps connections open; a client that asked to close gets its connection closed once the
+    // answer is out (a file's stream closes it at its end).
+    if (!streaming && wantsClose(request))
+        socket->disconnectFromHost();
     QString line = request.remoteAddress().toString() + u' '
         + QVariant::fromValue(request.method()).toString().toUpper() + u' '
         + request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority) + u' ' + QString::number(status);
@@ -90,7 +136,8 @@ QString UpdateServer::stuffFile(const QString& ofile) const
     return canonical;
 }
 
-int UpdateServer::answerFile(const QHttpServerRequest& request, QTcpSocket* socket, const QString& ofile)
+int UpdateServer::answerFile(const QHttpServerRequest& request, QTcpSocket* socket, const QString& ofile,
+                             bool& streaming)
 {
     QHttpServerResponder responder = makeResponder(request, socket);
     const auto method = request.method();
@@ -104,18 +151,14 @@ int UpdateServer::answerFile(const QHttpServerRequest& request, QTcpSocket* sock
         answerText(responder, Status::NotFound, "not found\n", "text/plain");
         return int(Status::NotFound);
     }
-    if (method == QHttpServerRequest::Method::Head) {
-        responder.writeStatusLine(Status::Ok);
-        responder.writeHeader("Content-Type", "application/octet-stream");
-        responder.writeHeader("Content-Length", QByteArray::number(file->size()));
-        responder.writeBody(QByteArray());
-        // The responder keeps the connection for a HEAD even when the client asked to close it.
-        if (request.value("Connection").compare("close", Qt::CaseInsensitive) == 0)
-            socket->disconnectFromHost();
-        return int(Status::Ok);
+    responder.writeStatusLine(Status::Ok);
+    responder.writeHeader("Content-Type", "application/octet-stream");
+    responder.writeHeader("Content-Length", QByteArray::number(file->size()));
+    responder.writeBody(QByteArray());
+    if (method == QHttpServerRequest::Method::Get) {
+        streaming = true;
+        new FileStream(std::move(file), socket, wantsClose(request));
     }
-    // The responder streams the file and announces its length.
-    responder.write(file.release(), {{"Content-Type", "application/octet-stream"}}, Status::Ok);
     return int(Status::Ok);
 }
 

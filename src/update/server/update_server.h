@@ -31,7 +31,8 @@ protected:
 
 private:
     int answerScript(const QHttpServerRequest& request, QTcpSocket* socket);
-    int answerFile(const QHttpServerRequest& request, QTcpSocket* socket, const QString& ofile);
+    // `streaming` is set when the file goes out after this returns.
+    int answerFile(const QHttpServerRequest& request, QTcpSocket* socket, const QString& ofile, bool& streaming);
     // The digest of a published file; cached while its size and time stay the same.
     QString digestOf(const CatalogEntry& entry);
     // The file below stuff/ that `ofile` names, or the empty text when it names none or lies outside.
