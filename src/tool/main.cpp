@@ -22,6 +22,9 @@ const shutterhand::ToolCommand kCommands[] = {
     {"cameras", "list the cameras: name and ID", shutterhand::runCamerasCommand},
     {"capture", "take a picture with a camera and store it", shutterhand::runCaptureCommand},
     {"properties", "list a camera's properties", shutterhand::runPropertiesCommand},
+    {"update", "install the online updates (--check: count them)", shutterhand::runUpdateCommand},
+    {"update-server", "serve a folder of updates over HTTP", shutterhand::runUpdateServerCommand},
+    {"make-update", "write the list of an update folder", shutterhand::runMakeUpdateCommand},
 };
 
 void printUsage(FILE* out)
