@@ -15,6 +15,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
     python3 python3-pyftpdlib ffmpeg libimage-exiftool-perl
     xvfb xauth fonts-dejavu-core libglib2.0-bin xdg-utils
+    # the desktop entry: its validator
+    desktop-file-utils
 )
 
 missing=()
