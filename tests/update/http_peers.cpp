@@ -1,6 +1,7 @@
 #include "http_peers.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 namespace shutterhand::test {
@@ -87,9 +88,17 @@ void ScriptedHttpServer::serve(QTcpSocket* socket, const ReceivedRequest& reques
     if (answer.announceLength || request.method == "HEAD")
         head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
     socket->write(head + "\r\n");
-    if (request.method != "HEAD")
-        socket->write(answer.cutAfter >= 0 ? answer.body.left(answer.cutAfter) : answer.body);
-    socket->disconnectFromHost();
+    const QByteArray body = request.method == "HEAD" ? QByteArray()
+        : answer.cutAfter >= 0                       ? answer.body.left(answer.cutAfter)
+                                                     : answer.body;
+    const qsizetype piece = (body.size() + answer.pieces - 1) / std::max(answer.pieces, 1);
+    for (int i = 0; i < answer.pieces; ++i) {
+        QTimer::singleShot(50 * i, socket, [socket, part = body.mid(i * piece, piece), last = i == answer.pieces - 1] {
+            socket->write(part);
+            if (last)
+                socket->disconnectFromHost();
+        });
+    }
 }
 
 ForwardingProxy::ForwardingProxy(const QByteArray& credentials)

@@ -29,6 +29,7 @@ public:
         bool announceLength = true;  // send Content-Length with GET (HEAD always does)
         qint64 cutAfter = -1;        // close the connection after this many bytes of the body
         bool never = false;          // never answer at all
+        int pieces = 1;              // the body in this many pieces, 50 ms apart
     };
 
     ScriptedHttpServer();

@@ -90,7 +90,6 @@ private slots:
         const Updater::Installation installation = f.updater.InstallUpdates(&observer);
         QCOMPARE(installation.lastError(), QString());
         QCOMPARE(observer.started, (QList<QPair<QString, qint64>>{{"de.dat", 18}, {"shutterhand", program.size()}}));
-        QVERIFY(observer.progress.size() > 2);
         QVERIFY(std::is_sorted(observer.progress.cbegin() + 1, observer.progress.cend()));
         QCOMPARE(observer.progress.last(), qint64(program.size()));
         QCOMPARE(f.folder.readFile("shutterhand"), program);
@@ -116,6 +115,25 @@ private slots:
         QVERIFY(again.ReadSettings().ok());
         QCOMPARE(again.FetchUpdateList().outcome, Updater::SearchOutcome::NoUpdates);
         QCOMPARE(f.folder.readFile("data/var.dat"), expected);
+    }
+
+    void progressFollowsTheBytesAsTheyArrive()
+    {
+        ScriptedHttpServer server;
+        server.answer("/u",
+                      {200, "<u><requestdate>9</requestdate><file name=\"f\" dest=\"%WORKDIR%\" ofile=\"f\"/></u>"});
+        server.answer("/stuff/f", {200, bigFile(4000), true, -1, false, 4});
+        UpdaterFixture f(server.url("/u"));
+        QCOMPARE(f.updater.FetchUpdateList().outcome, Updater::SearchOutcome::Found);
+        RecordingObserver observer;
+        QCOMPARE(f.updater.InstallUpdates(&observer).lastError(), QString());
+        QCOMPARE(observer.started, (QList<QPair<QString, qint64>>{{"f", 4000}}));
+        // Reported as the pieces came (pieces that arrive together are reported together).
+        QVERIFY(observer.progress.size() >= 2);
+        QVERIFY(observer.progress.first() < 4000);
+        QVERIFY(std::is_sorted(observer.progress.cbegin(), observer.progress.cend()));
+        QCOMPARE(observer.progress.last(), qint64(4000));
+        QCOMPARE(f.folder.readFile("f"), bigFile(4000));
     }
 
     void destinationsAndFailingFiles()
