@@ -17,6 +17,8 @@ packages=(
     # FTP push peers: FTP over TLS (pyftpdlib's TLS handler needs pyOpenSSL) and an SSH server for SFTP
     python3-openssl openssl openssh-server
     xvfb xauth fonts-dejavu-core libglib2.0-bin xdg-utils
+    # the desktop entry: its validator
+    desktop-file-utils
 )
 
 missing=()

@@ -23,6 +23,9 @@ const shutterhand::ToolCommand kCommands[] = {
     {"capture", "take a picture with a camera and store it", shutterhand::runCaptureCommand},
     {"properties", "list a camera's properties", shutterhand::runPropertiesCommand},
     {"ftp-push", "upload files with the program's FTP account", shutterhand::runFtpPushCommand},
+    {"update", "install the online updates (--check: count them)", shutterhand::runUpdateCommand},
+    {"update-server", "serve a folder of updates over HTTP", shutterhand::runUpdateServerCommand},
+    {"make-update", "write the list of an update folder", shutterhand::runMakeUpdateCommand},
 };
 
 void printUsage(FILE* out)

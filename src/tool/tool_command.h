@@ -18,5 +18,8 @@ int runCamerasCommand(int argc, char** argv);
 int runCaptureCommand(int argc, char** argv);
 int runPropertiesCommand(int argc, char** argv);
 int runFtpPushCommand(int argc, char** argv);
+int runUpdateCommand(int argc, char** argv);
+int runUpdateServerCommand(int argc, char** argv);
+int runMakeUpdateCommand(int argc, char** argv);
 
 }  // namespace shutterhand

@@ -2,6 +2,7 @@
 
 #include "actions/event_names.h"
 #include "app/core/program_info.h"
+#include "common/legacy_text.h"
 #include "config/var_file.h"
 
 #include <QDir>
@@ -104,6 +105,7 @@ void ApplicationCore::shutdown()
         return;
     m_shutDown = true;
     m_pollTimer.stop();
+    m_updateCheck.cancel();
     if (m_started)
         FireEvent(events::EndShutterhand);
     if (m_camera)
@@ -220,6 +222,49 @@ void ApplicationCore::CloseInfoPanel()
 {
     HideInfoPanel();
     m_infoAction.clear();
+}
+
+void ApplicationCore::clickInfoText()
+{
+    if (m_infoAction.trimmed().isEmpty())
+        return;
+    RunInfoAction(m_infoAction);
+    HideInfoPanel();
+}
+
+void ApplicationCore::RunInfoAction(const QString& action)
+{
+    if (equalsIgnoringAsciiCase(action, kStartUpdaterAction))
+        StartUpdater();
+    else
+        ShellOpen(action, {});
+}
+
+void ApplicationCore::StartUpdater()
+{
+    // Like the desktop's "open" of the program: no parameters, no working folder of its own, and a missing
+    // updater shows nothing.
+    QProcess::startDetached(directory(QStringLiteral("WorkDir")) + QStringLiteral("update"), {});
+}
+
+UpdateSettings ApplicationCore::updateSettings() const
+{
+    const TVarContainer& vars = m_config->Vars();
+    UpdateSettings settings;
+    settings.AppName = vars.GetValueByName(QStringLiteral("AppName"));
+    settings.UpdateURL = vars.GetValueByName(QStringLiteral("UpdateURL"));
+    settings.UpdateVer = vars.GetValueByName(QStringLiteral("UpdateVer"));
+    settings.ProxyServer = vars.GetValueByName(QStringLiteral("ProxyServer"));
+    settings.ProxyPort = vars.GetValueByName(QStringLiteral("ProxyPort"));
+    settings.ProxyUsername = vars.GetValueByName(QStringLiteral("ProxyUsername"));
+    settings.ProxyPassword = vars.GetValueByName(QStringLiteral("ProxyPassword"));
+    return settings;
+}
+
+void ApplicationCore::setBusyCursor(bool on)
+{
+    if (m_view)
+        m_view->setBusyCursor(on);
 }
 
 void ApplicationCore::setDeleteImagesChecked(bool checked)

@@ -12,6 +12,7 @@
 #include "common/prompter.h"
 #include "config/system_config.h"
 #include "series/series_state.h"
+#include "update/update_check.h"
 
 #include <QObject>
 #include <QStringList>
@@ -25,9 +26,13 @@ namespace shutterhand {
 
 // The application core: owns what the main window owns (configuration, language table, log, the series
 // state, the link to the camera session) and offers the operations that every other part calls. The
-// subsystems reach it through host interfaces of their own (event dispatch, camera session, scripts).
-// The main window presents it; tests and the command-line tool drive it without widgets.
-class ApplicationCore : public QObject, public DispatchHost, public CameraSessionHost, public ScriptHost {
+// subsystems reach it through host interfaces of their own (event dispatch, camera session, scripts, the
+// update check). The main window presents it; tests and the command-line tool drive it without widgets.
+class ApplicationCore : public QObject,
+                        public DispatchHost,
+                        public CameraSessionHost,
+                        public ScriptHost,
+                        public UpdateCheckHost {
     Q_OBJECT
 
 public:
@@ -124,7 +129,7 @@ public:
     bool isFirstTick() const { return m_firstTick; }
 
     // --- info panel
-    void ShowInfoPanel(const QString& text, const QString& action);
+    void ShowInfoPanel(const QString& text, const QString& action) override;
     void HideInfoPanel();
     // The close mark of the info panel.
     void CloseInfoPanel();
@@ -132,6 +137,18 @@ public:
     QString infoText() const { return m_infoText; }
     // What a click on the info panel does; empty for nothing.
     QString infoAction() const { return m_infoAction; }
+    // A click on the panel's text: carries out its action and hides the panel; nothing without an action.
+    void clickInfoText();
+    // "Update:Start" (in any letter case) starts the updater; any other action is opened by the desktop.
+    void RunInfoAction(const QString& action);
+
+    // --- online update
+    // Asks the update server whether newer updates exist (the main window runs it when it is shown); the
+    // answer arrives while the event loop runs and shows the info panel when there are.
+    void CheckForUpdates() { m_updateCheck.CheckForUpdates(); }
+    UpdateCheck& updateCheck() { return m_updateCheck; }
+    // Starts the updater WorkDir + "update" without parameters; the program keeps running.
+    void StartUpdater();
 
     // --- menu entries
     void ToggleDeleteImages();
@@ -174,6 +191,10 @@ public:
     TSystemConfig& scriptConfig() override { return *m_config; }
     uint16_t pictureCounter() const override { return PictureCounter(); }
 
+    // UpdateCheckHost
+    UpdateSettings updateSettings() const override;
+    void setBusyCursor(bool on) override;
+
 signals:
     void logWindowOpened();
     void logWindowClosed();
@@ -208,6 +229,7 @@ private:
 
     QTimer m_pollTimer;
     PollMarks m_pollMarks;
+    UpdateCheck m_updateCheck{*this};
 
     bool m_closeAfterAction = false;
     bool m_firstTick = true;

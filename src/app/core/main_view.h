@@ -19,6 +19,8 @@ public:
     virtual void applyLanguage() = 0;      // every caption of the main window from the language table
     virtual void closeMainWindow() = 0;    // ends the program once the running handler has returned
     virtual void setWaitCursor(bool on) = 0;
+    // The busy cursor of work that runs while the window stays usable (the update check).
+    virtual void setBusyCursor(bool /*on*/) { }
 
     // --- the picture
     // Puts the picture file on the clipboard as a bitmap; false when there is no clipboard.

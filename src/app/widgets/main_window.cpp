@@ -220,6 +220,22 @@ void MainWindow::setWaitCursor(bool on)
     }
 }
 
+void MainWindow::setBusyCursor(bool on)
+{
+    if (on)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    // Each time the program shows the window (not when the desktop restores it) it asks for updates.
+    if (!event->spontaneous())
+        m_core.CheckForUpdates();
+    QWidget::showEvent(event);
+}
+
 void MainWindow::openLogWindow()
 {
     if (m_logWindow)
@@ -327,6 +343,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_infoClose && event->type() == QEvent::MouseButtonRelease) {
         m_core.CloseInfoPanel();
+        return true;
+    }
+    if (watched == m_infoLabel && event->type() == QEvent::MouseButtonRelease) {
+        m_core.clickInfoText();
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -40,6 +40,7 @@ public:
     void applyLanguage() override;
     void closeMainWindow() override;
     void setWaitCursor(bool on) override;
+    void setBusyCursor(bool on) override;
     void showCameraList(const QStringList& entries, int current, bool enabled) override;
     void setCameraControls(bool release, bool info, bool series) override;
     void showStatus(const QString& text) override;
@@ -68,6 +69,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
 

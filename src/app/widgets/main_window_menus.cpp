@@ -98,8 +98,8 @@ void MainWindow::buildMenus()
 
     // "Serienaufnahme..." waits for a chosen camera (the camera session enables it) and for the series
     // window, "Aktionen..." for the script runner's check, "FTP- Push" for the push. The entries of the
-    // web server and the online update stay disabled until their parts are in the program.
-    for (QAction* later : {m_actSeries, m_actActions, m_actWebserver, m_actSettings, m_actUpdate, m_actFtpPush})
+    // web server stay disabled until its part is in the program.
+    for (QAction* later : {m_actSeries, m_actActions, m_actWebserver, m_actSettings, m_actFtpPush})
         later->setEnabled(false);
 
     connect(m_actQuit, &QAction::triggered, this, &QWidget::close);
@@ -125,6 +125,7 @@ void MainWindow::buildMenus()
     connect(m_actActions, &QAction::triggered, this, &MainWindow::openActionsEditor);
     connect(m_actWebsite, &QAction::triggered, this, [this] { m_core.OpenWebsite(); });
     connect(m_actHelp, &QAction::triggered, this, [this] { m_core.OpenHelp(); });
+    connect(m_actUpdate, &QAction::triggered, this, [this] { m_core.StartUpdater(); });
     connect(m_menuLanguages, &QMenu::triggered, this, &MainWindow::onLanguageChosen);
 }
 
