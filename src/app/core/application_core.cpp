@@ -421,6 +421,7 @@ void ApplicationCore::closeMainWindow()
 {
     if (m_view)
         m_view->closeMainWindow();
+    emit closeRequested();
 }
 
 }  // namespace shutterhand
