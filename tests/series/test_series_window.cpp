@@ -4,6 +4,7 @@
 // film is cancelled in the progress dialog.
 
 #include "actions/event_names.h"
+#include "app/widgets/widget_prompter.h"
 #include "camera/session_fixture.h"
 #include "config/var_file.h"
 #include "manual_clock.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -115,12 +117,29 @@ private slots:
         QTest::addColumn<QString>("shownTarget");
         QTest::addColumn<int>("seconds");
         QTest::addColumn<int>("pictures");
-        QTest::newRow("delivered") << QString() << "10" << "2" << "series/" << 10 << 2;
-        QTest::newRow("chosen folder") << "/srv/zeitraffer" << "1800" << "9999" << "/srv/zeitraffer" << 1800 << 9999;
-        QTest::newRow("blank folder") << "  " << " 7 " << "3" << "series/" << 7 << 3;
-        QTest::newRow("texts that are no numbers") << "x" << "abc" << "viele" << "x" << 3 << 2;
-        QTest::newRow("outside the ranges, used as they are") << "x" << "5000" << "1" << "x" << 5000 << 1;
-        QTest::newRow("no pause at all") << "x" << "0" << "2" << "x" << 3 << 2;
+        QTest::newRow("delivered") << QString() << "10"
+                                   << "2"
+                                   << "series/" << 10 << 2;
+        QTest::newRow("chosen folder") << "/srv/zeitraffer"
+                                       << "1800"
+                                       << "9999"
+                                       << "/srv/zeitraffer" << 1800 << 9999;
+        QTest::newRow("blank folder") << "  "
+                                      << " 7 "
+                                      << "3"
+                                      << "series/" << 7 << 3;
+        QTest::newRow("texts that are no numbers") << "x"
+                                                   << "abc"
+                                                   << "viele"
+                                                   << "x" << 3 << 2;
+        QTest::newRow("outside the ranges, used as they are") << "x"
+                                                              << "5000"
+                                                              << "1"
+                                                              << "x" << 5000 << 1;
+        QTest::newRow("no pause at all") << "x"
+                                         << "0"
+                                         << "2"
+                                         << "x" << 3 << 2;
     }
     void opensWithTheStoredSettings()
     {
@@ -130,7 +149,8 @@ private slots:
         QFETCH(QString, shownTarget);
         QFETCH(int, seconds);
         QFETCH(int, pictures);
-        WindowFixture f({{"serie_dir", dir.isNull() ? QString("") : dir}, {"serie_zeit", time}, {"serie_anzahl", count}});
+        WindowFixture f(
+            {{"serie_dir", dir.isNull() ? QString("") : dir}, {"serie_zeit", time}, {"serie_anzahl", count}});
         auto window = f.open();
         const QString expectedTarget = shownTarget == "series/" ? f.folder.filePath("series/") : shownTarget;
         QCOMPARE(target(*window)->text(), expectedTarget);
@@ -281,9 +301,11 @@ private slots:
         QTest::addColumn<bool>("targetExists");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("widget");
-        QTest::newRow("chosen") << true << "/srv/serie" << "ButtonChooseTarget";
+        QTest::newRow("chosen") << true << "/srv/serie"
+                                << "ButtonChooseTarget";
         QTest::newRow("cancelled") << true << QString() << "ButtonChooseTarget";
-        QTest::newRow("target missing, double-click") << false << "/srv/serie" << "EditZiel";
+        QTest::newRow("target missing, double-click") << false << "/srv/serie"
+                                                      << "EditZiel";
         QTest::newRow("double-click on the film name") << true << QString() << "EditAVIFile";
     }
     void targetChooserWritesTheTargetEitherWay()
@@ -324,8 +346,8 @@ private slots:
         auto* open = child<QCheckBox>(*window, "CheckBoxStart");
         auto* choose = child<QToolButton>(*window, "ButtonChooseAVIFile");
         create->click();
-        for (QWidget* option : std::initializer_list<QWidget*>{file, remove, open, choose,
-                                                              child<QLabel>(*window, "LabelAVIFile")})
+        for (QWidget* option :
+             std::initializer_list<QWidget*>{file, remove, open, choose, child<QLabel>(*window, "LabelAVIFile")})
             QVERIFY(option->isEnabled());
         for (const char* answer : {"/srv/filme/zeitraffer", "/srv/filme/abend.AVI", ""})
             f.prompter.pathAnswers.enqueue(answer);
@@ -373,6 +395,37 @@ private slots:
         QCOMPARE(f.folder.readFile("series/Serie_1.jpg"), QByteArray("earlier"));  // no camera, no picture
     }
 
+    void theProgramsQuestionAnswersInGerman_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Nein") << "&Nein" << false;
+        QTest::newRow("Ja") << "&Ja" << true;
+    }
+    void theProgramsQuestionAnswersInGerman()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, answer);
+        WidgetPrompter prompter;
+        QStringList buttons;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                if (QWidget* other = QApplication::activeModalWidget())
+                    other->close();  // not the question: the test fails, but does not hang
+                return;
+            }
+            for (QAbstractButton* b : box->buttons()) {
+                buttons.append(b->text());
+                if (b->text() == button)
+                    b->click();
+            }
+        });
+        QCOMPARE(prompter.askYesNo(Prompter::Icon::Question, "Überschreiben?"), answer);
+        QCOMPARE(buttons.size(), 2);
+        QVERIFY(buttons.contains("&Ja") && buttons.contains("&Nein"));
+    }
+
     void seriesModeLastsAsLongAsTheWindow()
     {
         WindowFixture f;
@@ -391,8 +444,10 @@ private slots:
     {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("language text") << "Bild %1 von %2" << "Bild 3 von 10";
-        QTest::newRow("text missing") << "" << "3 / 10";
+        QTest::newRow("language text") << "Bild %1 von %2"
+                                       << "Bild 3 von 10";
+        QTest::newRow("text missing") << ""
+                                      << "3 / 10";
     }
     void progressShowsTheFrameCount()
     {
@@ -413,9 +468,9 @@ private slots:
     void aSeriesInTheWindowEndsInAFilmOrIsCancelled()
     {
         SessionFixture f;
-        ApplicationCore& core
-            = f.start({events::AVICreate}, "AVIDefaultWidth/:/Integer/:/320\r\nAVIDefaultHeight/:/Integer/:/240\r\n"
-                                           "serie_zeit/:/Integer/:/5\r\nserie_anzahl/:/Integer/:/2\r\n");
+        ApplicationCore& core = f.start({events::AVICreate},
+                                        "AVIDefaultWidth/:/Integer/:/320\r\nAVIDefaultHeight/:/Integer/:/240\r\n"
+                                        "serie_zeit/:/Integer/:/5\r\nserie_anzahl/:/Integer/:/2\r\n");
         f.session->chooseCamera(0);
         core.config().Vars().SetValueByName("serie_dir", f.folder.filePath("series"));
         for (const QString glyph : {"data/img/up.bmp", "data/img/down.bmp"})
