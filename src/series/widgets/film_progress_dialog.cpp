@@ -23,6 +23,7 @@ FilmProgressDialog::FilmProgressDialog(const LangText& langText, int total, QWid
     m_bar->setObjectName(QStringLiteral("ProgressBarFilm"));
     m_cancel = new QPushButton(langText(62), this);
     m_cancel->setObjectName(QStringLiteral("ButtonCancel"));
+    m_cancel->setMinimumSize(75, 25);
     connect(m_cancel, &QPushButton::clicked, this, &FilmProgressDialog::reject);
 
     auto* buttons = new QHBoxLayout;

@@ -264,8 +264,8 @@ void SeriesWindow::onSpinChanged()
 void SeriesWindow::onFilmOptionClicked()
 {
     const bool on = m_createFilm->isChecked();
-    for (QWidget* option : std::initializer_list<QWidget*>{m_filmFileLabel, m_filmFile, m_chooseFilmFile,
-                                                           m_deletePictures, m_openFilm})
+    for (QWidget* option :
+         std::initializer_list<QWidget*>{m_filmFileLabel, m_filmFile, m_chooseFilmFile, m_deletePictures, m_openFilm})
         option->setEnabled(on);
     if (!on) {
         m_filmFile->clear();
