@@ -109,8 +109,7 @@ int timing()
 int endurance()
 {
     constexpr int frames = 5000;
-    std::printf("Series endurance: %d frames at 0.1 s, simulated camera (320 x 240, 20 ms to the picture)\n",
-                frames);
+    std::printf("Series endurance: %d frames at 0.1 s, simulated camera (320 x 240, 20 ms to the picture)\n", frames);
     bench::MachineLoad load;
     bench::SeriesRig rig(camera(320, 240, 20));
     const int descriptorsBefore = bench::openDescriptors();

@@ -120,9 +120,10 @@ void SeriesCapture::Tick()
         // The camera still works on the previous picture. Releasing now would either be refused or give
         // that picture this tick's name, so this frame stays empty and the picture keeps its own name.
         frame.skipped = true;
-        m_host.WriteLog(LogKind::Note, QStringLiteral("Serienbild %1 übersprungen: Die Kamera ist mit dem vorigen "
-                                                      "Bild noch nicht fertig.")
-                                           .arg(m_counter));
+        m_host.WriteLog(LogKind::Note,
+                        QStringLiteral("Serienbild %1 übersprungen: Die Kamera ist mit dem vorigen "
+                                       "Bild noch nicht fertig.")
+                            .arg(m_counter));
     } else {
         frame.file = SeriesPictureName(m_target, m_counter);
         m_host.seriesState().SetSeriesFileName(frame.file);

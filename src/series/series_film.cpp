@@ -87,8 +87,7 @@ void SeriesFilm::run(const QStringList& pictures, const FilmRequest& request)
     m_request = request;
     m_cancel = false;
     if (pictures.isEmpty()) {
-        m_host.WriteLog(LogKind::Notice,
-                        QStringLiteral("Die Serie hat keine Bilder; es wird kein Film erstellt."));
+        m_host.WriteLog(LogKind::Notice, QStringLiteral("Die Serie hat keine Bilder; es wird kein Film erstellt."));
         finish(FilmOutcome::NothingToFilm);
         return;
     }
@@ -131,7 +130,8 @@ void SeriesFilm::run(const QStringList& pictures, const FilmRequest& request)
                     this, [this, written, frames] { emit progress(written, frames); }, Qt::QueuedConnection);
             },
             &m_cancel);
-        QMetaObject::invokeMethod(this, [this, result] { onWritten(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { onWritten(result); }, Qt::QueuedConnection);
     });
 }
 

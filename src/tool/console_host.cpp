@@ -19,9 +19,6 @@ void ConsolePrompter::showMessage(Icon icon, const QString& text)
     printLine(problem ? stderr : stdout, problem ? QStringLiteral("shutterhand-tool: ") + text : text);
 }
 
-void ConsoleDesktop::openUrl(const QUrl& url)
-{
-    QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString()});
-}
+void ConsoleDesktop::openUrl(const QUrl& url) { QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString()}); }
 
 }  // namespace shutterhand

@@ -144,10 +144,11 @@ int runSeriesCommand(int argc, char** argv)
     int skipped = 0;
     QObject::connect(&series, &SeriesCapture::frameTaken, [&](const SeriesFrame& frame) {
         (frame.skipped ? skipped : stored) += 1;
-        printLine(stdout, QStringLiteral("%1\t%2\t%3\t%4")
-                              .arg(frame.number)
-                              .arg(seconds(frame.plannedNs), seconds(frame.actualNs),
-                                   frame.skipped ? QStringLiteral("skipped") : frame.file));
+        printLine(stdout,
+                  QStringLiteral("%1\t%2\t%3\t%4")
+                      .arg(frame.number)
+                      .arg(seconds(frame.plannedNs), seconds(frame.actualNs),
+                           frame.skipped ? QStringLiteral("skipped") : frame.file));
     });
     // The pictures stored by the end of the wait for the last one (the film may delete them later).
     std::optional<qsizetype> picturesStored;
@@ -200,11 +201,12 @@ int runSeriesCommand(int argc, char** argv)
         // Completed after a film was begun means the film is written.
         if (filmWritten)
             printLine(stdout, QStringLiteral("film: %1").arg(options.film->fileName));
-        printLine(stdout, QStringLiteral("series complete: %1 frames, %2 released, %3 skipped, %4 pictures stored")
-                              .arg(series.counter())
-                              .arg(stored)
-                              .arg(skipped)
-                              .arg(*picturesStored));
+        printLine(stdout,
+                  QStringLiteral("series complete: %1 frames, %2 released, %3 skipped, %4 pictures stored")
+                      .arg(series.counter())
+                      .arg(stored)
+                      .arg(skipped)
+                      .arg(*picturesStored));
         return 0;
     case SeriesEnd::Stopped:
         printError(QStringLiteral("series %1 after %2 of %3 frames; no film")

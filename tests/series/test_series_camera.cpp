@@ -52,8 +52,9 @@ struct SeriesRun {
 QString probe(const QString& film)
 {
     QProcess process;
-    process.start("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                              "stream=codec_name,width,height,r_frame_rate,nb_read_frames", "-of", "csv=p=0", film});
+    process.start("ffprobe",
+                  {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                   "stream=codec_name,width,height,r_frame_rate,nb_read_frames", "-of", "csv=p=0", film});
     process.waitForFinished(60000);
     return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
 }
@@ -78,9 +79,9 @@ private slots:
         QCOMPARE(card.size(), 3);
         for (int n = 1; n <= 3; ++n)
             QCOMPARE(fileBytes(run.picture(n)), f.camera()->fileBytes(card[n - 1]));
-        QCOMPARE(f.timeline.runs(), (QStringList{"run:RequestPicture", "run:TakeSeriesPicture", "run:RequestPicture",
-                                                 "run:TakeSeriesPicture", "run:RequestPicture",
-                                                 "run:TakeSeriesPicture"}));
+        QCOMPARE(f.timeline.runs(),
+                 (QStringList{"run:RequestPicture", "run:TakeSeriesPicture", "run:RequestPicture",
+                              "run:TakeSeriesPicture", "run:RequestPicture", "run:TakeSeriesPicture"}));
     }
 
     void aSlowCameraGivesGapsNotShiftedNames()

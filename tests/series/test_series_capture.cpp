@@ -167,7 +167,8 @@ private slots:
         f.series.setFilm(filmRequest(f.folder.filePath("film.avi")));
         QCOMPARE(f.series.Start(), SeriesCapture::StartResult::Started);
         f.clock.advance(6 * kSecond);
-        f.host.state.GetSeriesFiles() << "a.jpg" << "b.jpg";  // what the intake stored meanwhile
+        f.host.state.GetSeriesFiles() << "a.jpg"
+                                      << "b.jpg";  // what the intake stored meanwhile
         f.series.Stop();
         QCOMPARE(f.ends, QList<SeriesEnd>{SeriesEnd::Stopped});
         QCOMPARE(f.series.phase(), SeriesCapture::Phase::Idle);
@@ -232,9 +233,12 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("message");
-        QTest::newRow("a file") << "file" << "ist kein Ordner";
-        QTest::newRow("below a file") << "file/series" << "kann nicht angelegt werden";
-        QTest::newRow("empty") << "" << "kein Zielordner";
+        QTest::newRow("a file") << "file"
+                                << "ist kein Ordner";
+        QTest::newRow("below a file") << "file/series"
+                                      << "kann nicht angelegt werden";
+        QTest::newRow("empty") << ""
+                               << "kein Zielordner";
     }
     void unusableTargetStartsNothing()
     {

@@ -38,8 +38,8 @@ struct Fixture {
             std::fill(image.pixels.begin(), image.pixels.end(), std::uint8_t(n * 40));
             const auto bytes = imaging::EncodeJpeg(image, 90);
             const QString name = QStringLiteral("series/Serie_%1.jpg").arg(n);
-            folder.writeFile(name, QByteArray(reinterpret_cast<const char*>(bytes.value().data()),
-                                              qsizetype(bytes.value().size())));
+            folder.writeFile(
+                name, QByteArray(reinterpret_cast<const char*>(bytes.value().data()), qsizetype(bytes.value().size())));
             list.append(folder.filePath(name));
         }
         host.state.GetSeriesFiles() = list;
@@ -59,8 +59,9 @@ struct Fixture {
 QString probe(const QString& film)
 {
     QProcess process;
-    process.start("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                              "stream=width,height,nb_read_frames", "-of", "csv=p=0", film});
+    process.start("ffprobe",
+                  {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                   "stream=width,height,nb_read_frames", "-of", "csv=p=0", film});
     process.waitForFinished(60000);
     return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
 }
@@ -83,15 +84,34 @@ private slots:
         QTest::addColumn<QString>("filmName");
         QTest::addColumn<QString>("picture");
         QTest::addColumn<QStringList>("messageParts");
-        QTest::newRow("no film path") << "" << "" << "" << "" << QStringList{"Unable to write output file"};
-        QTest::newRow("width not a number")
-            << "AVIDefaultWidth" << "640px" << "film.avi" << "" << QStringList{"AVIDefaultWidth", "\"640px\""};
-        QTest::newRow("height missing") << "AVIDefaultHeight" << "" << "film.avi" << ""
-                                        << QStringList{"AVIDefaultHeight", "keine ganze Zahl"};
-        QTest::newRow("unknown format") << "AVICodec" << "H264" << "film.avi" << "" << QStringList{"AVICodec", "H264"};
-        QTest::newRow("frames too small") << "AVIDefaultWidth" << "15" << "film.avi" << "" << QStringList{"Invalid bitmap"};
-        QTest::newRow("pictures gone") << "" << "" << "film.avi" << "gone" << QStringList{"No bitmaps on the Bitmaps list"};
-        QTest::newRow("a picture no JPEG") << "" << "" << "film.avi" << "broken" << QStringList{};
+        QTest::newRow("no film path") << ""
+                                      << ""
+                                      << ""
+                                      << "" << QStringList{"Unable to write output file"};
+        QTest::newRow("width not a number") << "AVIDefaultWidth"
+                                            << "640px"
+                                            << "film.avi"
+                                            << "" << QStringList{"AVIDefaultWidth", "\"640px\""};
+        QTest::newRow("height missing") << "AVIDefaultHeight"
+                                        << ""
+                                        << "film.avi"
+                                        << "" << QStringList{"AVIDefaultHeight", "keine ganze Zahl"};
+        QTest::newRow("unknown format") << "AVICodec"
+                                        << "H264"
+                                        << "film.avi"
+                                        << "" << QStringList{"AVICodec", "H264"};
+        QTest::newRow("frames too small") << "AVIDefaultWidth"
+                                          << "15"
+                                          << "film.avi"
+                                          << "" << QStringList{"Invalid bitmap"};
+        QTest::newRow("pictures gone") << ""
+                                       << ""
+                                       << "film.avi"
+                                       << "gone" << QStringList{"No bitmaps on the Bitmaps list"};
+        QTest::newRow("a picture no JPEG") << ""
+                                           << ""
+                                           << "film.avi"
+                                           << "broken" << QStringList{};
     }
     void failuresTellWhyAndKeepThePictures()
     {
@@ -128,7 +148,8 @@ private slots:
             QVERIFY(allExist(list));
         if (!film.isEmpty())
             QCOMPARE(f.folder.readFile(filmName), QByteArray("the film of yesterday"));
-        QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files), filmName.isEmpty() ? QStringList{} : QStringList{filmName});
+        QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files),
+                 filmName.isEmpty() ? QStringList{} : QStringList{filmName});
     }
 
     void eachFilmHoldsOnlyItsOwnSeries()
