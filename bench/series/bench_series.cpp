@@ -31,16 +31,25 @@ namespace {
 
 constexpr std::int64_t kMs = 1'000'000;
 
+// How far each tick came from its plan, in milliseconds: late is positive, early negative (Qt's coarse
+// timers fire up to 5 % early). The mean and the largest count the distance either way; the drift of
+// the last tick keeps its sign.
 struct Deviations {
     std::vector<double> ms;
     double mean() const
     {
         double sum = 0;
         for (double d : ms)
-            sum += d;
+            sum += std::abs(d);
         return ms.empty() ? 0 : sum / double(ms.size());
     }
-    double largest() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+    double largest() const
+    {
+        double largest = 0;
+        for (double d : ms)
+            largest = std::max(largest, std::abs(d));
+        return largest;
+    }
     double last() const { return ms.empty() ? 0 : ms.back(); }
 };
 
