@@ -9,6 +9,7 @@
 #include "app/widgets/widget_prompter.h"
 #include "camera/camera_session.h"
 #include "camera/device/device_manager.h"
+#include "series/widgets/series_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
     core.setPicturePush(&ftpPush);
     shutterhand::MainWindow window(core, prompter);
     prompter.setParentWidget(&window);
+    window.setSeriesWindow([&core, &window] { shutterhand::OpenSeriesWindow(core, &window); });
     window.setScriptCheck(
         [&core](const QString& code, QStringList& messages) { return shutterhand::CheckScript(core, code, messages); });
 

@@ -73,7 +73,7 @@ void TAviWriter_2::setWidth(int width) { m_width = width > 0 ? width / 16 * 16 :
 
 void TAviWriter_2::setHeight(int height) { m_height = height > 0 ? height / 16 * 16 : 0; }
 
-FileResult TAviWriter_2::Write(const Progress& progress)
+FileResult TAviWriter_2::Write(const Progress& progress, const std::atomic<bool>* cancelled)
 {
     if (Bitmaps.isEmpty())
         return FileResult::failure(QStringLiteral("No bitmaps on the Bitmaps list"));
@@ -97,7 +97,10 @@ FileResult TAviWriter_2::Write(const Progress& progress)
     if (!container.begin())
         return FileResult::failure(QStringLiteral("Failed to create AVI video stream"));
     AviFramePipeline frames(Bitmaps, {m_width, m_height, Codec, Stretch}, Threads);
+    const auto wasCancelled = [cancelled] { return cancelled && cancelled->load(); };
     for (int i = 0; i < total; ++i) {
+        if (wasCancelled())
+            return FileResult::failure(AviWriteCancelled);
         const auto frame = frames.next();
         if (!frame)
             return FileResult::failure(QString::fromStdString(frame.error().message));
@@ -106,6 +109,9 @@ FileResult TAviWriter_2::Write(const Progress& progress)
         if (progress)
             progress(i + 1, total);
     }
+    // The last look before the film takes the target's place: once renamed, it is written.
+    if (wasCancelled())
+        return FileResult::failure(AviWriteCancelled);
     if (!container.finish() || !work.commit())
         return FileResult::failure(QStringLiteral("Unable to write output file"));
     return FileResult::success();

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -14,6 +15,9 @@ namespace shutterhand {
 
 // The frame format by its name in the system variable AVICodec: "DIB8" or "MJPG" (any letter case).
 std::optional<AviCodec> AviCodecFromName(const QString& name);
+
+// The error of a Write that was cancelled.
+inline const QString AviWriteCancelled = QStringLiteral("Writing the film was cancelled");
 
 // Writes a list of pictures as an AVI film: one video stream of key frames, `FrameTime` milliseconds
 // each, every picture rendered into a frame of `Width` × `Height` pixels. The film is written to a work
@@ -39,7 +43,9 @@ public:
 
     // Writes every entry of Bitmaps as a frame to `filename`, replacing a file of that name. The error
     // text is one of the writer's messages, or the decoder's message for a picture it cannot read.
-    FileResult Write(const Progress& progress = {});
+    // When `cancelled` is given and becomes true while the frames are written, Write stops, leaves the
+    // target as it was and fails with AviWriteCancelled.
+    FileResult Write(const Progress& progress = {}, const std::atomic<bool>* cancelled = nullptr);
 
 private:
     int m_width = 0;

@@ -26,6 +26,7 @@ const shutterhand::ToolCommand kCommands[] = {
     {"update", "install the online updates (--check: count them)", shutterhand::runUpdateCommand},
     {"update-server", "serve a folder of updates over HTTP", shutterhand::runUpdateServerCommand},
     {"make-update", "write the list of an update folder", shutterhand::runMakeUpdateCommand},
+    {"series", "shoot a time-lapse series and make its film", shutterhand::runSeriesCommand},
 };
 
 void printUsage(FILE* out)

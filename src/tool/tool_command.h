@@ -21,5 +21,6 @@ int runFtpPushCommand(int argc, char** argv);
 int runUpdateCommand(int argc, char** argv);
 int runUpdateServerCommand(int argc, char** argv);
 int runMakeUpdateCommand(int argc, char** argv);
+int runSeriesCommand(int argc, char** argv);
 
 }  // namespace shutterhand

@@ -322,6 +322,39 @@ private slots:
         QCOMPARE(entries(folder.filePath("tmp")), QStringList{"film.avi"});
     }
 
+    void aCancelledWriteLeavesTheOldFilm_data()
+    {
+        QTest::addColumn<int>("cancelAfter");
+        QTest::newRow("before the first frame") << 0;
+        QTest::newRow("between frames") << 2;
+        QTest::newRow("after the last frame") << 4;
+    }
+    void aCancelledWriteLeavesTheOldFilm()
+    {
+        QFETCH(int, cancelAfter);
+        test::ProgramFolder folder;
+        folder.writeFile("tmp/film.avi", "the old film");
+        TAviWriter_2 writer;
+        writer.setWidth(32);
+        writer.setHeight(32);
+        writer.filename = folder.filePath("tmp/film.avi");
+        for (int i = 0; i < 4; ++i)
+            writer.Bitmaps << AviBitmap::fromImage(halves(8, 8, {i, i, i}, {9, 9, 9}));
+        std::atomic<bool> cancelled{cancelAfter == 0};
+        int written = 0;
+        const FileResult result = writer.Write(
+            [&](int frame, int) {
+                written = frame;
+                if (frame == cancelAfter)
+                    cancelled = true;
+            },
+            &cancelled);
+        QCOMPARE(result.error, AviWriteCancelled);
+        QCOMPARE(written, cancelAfter);
+        QCOMPARE(entries(folder.filePath("tmp")), QStringList{"film.avi"});
+        QCOMPARE(folder.readFile("tmp/film.avi"), QByteArray("the old film"));
+    }
+
     // Films beyond the first RIFF list continue in AVIX lists with OpenDML indexes. The limit of a list
     // is 1 GiB in films; here it is made small so that the test writes kilobytes, not gigabytes.
     void largeFilmsContinueInOpenDmlSegments()

@@ -466,6 +466,7 @@ void ApplicationCore::closeMainWindow()
 {
     if (m_view)
         m_view->closeMainWindow();
+    emit closeRequested();
 }
 
 }  // namespace shutterhand

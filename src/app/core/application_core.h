@@ -11,6 +11,7 @@
 #include "common/atomic_file.h"
 #include "common/prompter.h"
 #include "config/system_config.h"
+#include "series/series_host.h"
 #include "series/series_state.h"
 #include "update/update_check.h"
 
@@ -27,12 +28,14 @@ namespace shutterhand {
 // The application core: owns what the main window owns (configuration, language table, log, the series
 // state, the link to the camera session) and offers the operations that every other part calls. The
 // subsystems reach it through host interfaces of their own (event dispatch, camera session, scripts, the
-// update check). The main window presents it; tests and the command-line tool drive it without widgets.
+// series, the update check). The main window presents it; tests and the command-line tool drive it without
+// widgets.
 class ApplicationCore : public QObject,
                         public DispatchHost,
                         public CameraSessionHost,
                         public ScriptHost,
-                        public UpdateCheckHost {
+                        public UpdateCheckHost,
+                        public SeriesHost {
     Q_OBJECT
 
 public:
@@ -53,7 +56,7 @@ public:
     const TSystemConfig& config() const { return *m_config; }
     QString directory(const QString& name) const override;
     // Writes var.dat and raises ConfigSave; on failure nothing is raised and the error is returned.
-    FileResult SaveSystemVars();
+    FileResult SaveSystemVars() override;
 
     // --- language
     QString GetLangText(int32_t id) const override { return m_lang.GetText(id); }
@@ -113,7 +116,7 @@ public:
     QString LastSavedFileName() const;
     uint16_t PictureCounter() const;
     bool PictureRequested() const;
-    bool PicturePending() const;
+    bool PicturePending() const override;
 
     // --- the series and its hooks
     SeriesState& series() { return m_series; }
@@ -194,6 +197,9 @@ public:
     // UpdateCheckHost
     UpdateSettings updateSettings() const override;
     void setBusyCursor(bool on) override;
+    // SeriesHost
+    TSystemConfig& seriesConfig() override { return *m_config; }
+    SeriesState& seriesState() override { return m_series; }
 
 signals:
     void logWindowOpened();
@@ -204,6 +210,8 @@ signals:
     void webserverCheckedChanged(bool checked);
     void infoPanelChanged();
     void pollMarksChanged(const shutterhand::PollMarks& marks);
+    // An action asked the program to close (its view, if any, has been told too).
+    void closeRequested();
 
 private:
     void setDeleteImagesChecked(bool checked);

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace shutterhand {
 
@@ -37,6 +38,9 @@ bool WidgetPrompter::askYesNo(Icon icon, const QString& text)
 {
     QMessageBox box(messageIcon(icon), kTitle, text, QMessageBox::Yes | QMessageBox::No, m_parent);
     box.setDefaultButton(QMessageBox::No);
+    // The questions are German; without Qt's own translations the buttons would answer in English.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
     return box.exec() == QMessageBox::Yes;
 }
 
