@@ -169,8 +169,10 @@ private slots:
         QObject::connect(&run.series, &SeriesCapture::filmProgress, [&](int written, int) { progress << written; });
 
         QCOMPARE(run.series.Start(), SeriesCapture::StartResult::Started);
-        for (int n = 1; n <= 5; ++n)
+        for (int n = 1; n <= 4; ++n)
             run.tick(n);
+        // The last picture ends the series, and the film empties the list at once: wait for the end.
+        run.clock.advance(3 * kSecond);
         QTRY_COMPARE_WITH_TIMEOUT(run.ends, QList<SeriesEnd>{SeriesEnd::Completed}, 30000);
         QCOMPARE(total, 5);
         QCOMPARE(progress.last(), 5);
