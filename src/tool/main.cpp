@@ -22,6 +22,7 @@ const shutterhand::ToolCommand kCommands[] = {
     {"cameras", "list the cameras: name and ID", shutterhand::runCamerasCommand},
     {"capture", "take a picture with a camera and store it", shutterhand::runCaptureCommand},
     {"properties", "list a camera's properties", shutterhand::runPropertiesCommand},
+    {"serve", "serve the web gallery until stopped", shutterhand::runServeCommand},
 };
 
 void printUsage(FILE* out)

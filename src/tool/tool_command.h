@@ -17,5 +17,6 @@ int runFilmCommand(int argc, char** argv);
 int runCamerasCommand(int argc, char** argv);
 int runCaptureCommand(int argc, char** argv);
 int runPropertiesCommand(int argc, char** argv);
+int runServeCommand(int argc, char** argv);
 
 }  // namespace shutterhand

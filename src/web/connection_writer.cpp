@@ -1,0 +1,72 @@
+#include "web/connection_writer.h"
+
+namespace shutterhand {
+
+namespace {
+
+// A file is read in pieces of this size, and the next piece is read once the socket holds less than the
+// high-water mark: enough in flight to keep a fast link busy, little enough to keep memory flat.
+constexpr qint64 kChunkSize = 256 * 1024;
+constexpr qint64 kHighWater = 512 * 1024;
+
+}  // namespace
+
+ConnectionWriter::ConnectionWriter(QTcpSocket* socket)
+    : QObject(socket)
+    , m_socket(socket)
+{
+    connect(socket, &QTcpSocket::bytesWritten, this, &ConnectionWriter::pump);
+}
+
+ConnectionWriter* ConnectionWriter::of(QTcpSocket* socket)
+{
+    if (auto* writer = socket->findChild<ConnectionWriter*>(QString(), Qt::FindDirectChildrenOnly))
+        return writer;
+    return new ConnectionWriter(socket);
+}
+
+void ConnectionWriter::enqueue(QByteArray bytes, std::unique_ptr<QFile> body, bool closeAfter)
+{
+    m_queue.push_back({std::move(bytes), std::move(body), closeAfter});
+    pump();
+}
+
+void ConnectionWriter::pump()
+{
+    if (m_pumping)
+        return;
+    m_pumping = true;
+    while (!m_queue.empty() && m_socket->state() == QAbstractSocket::ConnectedState) {
+        Pending& front = m_queue.front();
+        if (!front.bytes.isEmpty()) {
+            m_socket->write(front.bytes);
+            front.bytes.clear();
+        }
+        if (front.body) {
+            while (m_socket->bytesToWrite() < kHighWater && !front.body->atEnd()) {
+                const QByteArray chunk = front.body->read(kChunkSize);
+                if (chunk.isEmpty()) {
+                    // The file shrank or failed under us: the promised length cannot be kept, so the
+                    // connection ends and the client sees a cut response rather than a wrong one.
+                    m_socket->disconnectFromHost();
+                    m_queue.clear();
+                    m_pumping = false;
+                    return;
+                }
+                m_socket->write(chunk);
+            }
+            if (!front.body->atEnd())
+                break;  // the socket's bytesWritten brings us back
+        }
+        const bool close = front.closeAfter;
+        m_queue.pop_front();
+        if (close) {
+            m_queue.clear();
+            m_socket->disconnectFromHost();
+            break;
+        }
+    }
+    m_pumping = false;
+}
+
+}  // namespace shutterhand
