@@ -233,8 +233,11 @@ bool WebServerConfigDialog::AddBinding(const QString& binding)
 
 void WebServerConfigDialog::SpeedButtonInClick()
 {
+    // The port is the text before the first ":"; an entry without one gives an empty port, which the
+    // server then cannot open, as in the first release.
     const QString portText = m_ports->currentText();
-    const QString port = portText.left(portText.indexOf(u':') < 0 ? portText.size() : portText.indexOf(u':'));
+    const qsizetype colon = portText.indexOf(u':');
+    const QString port = colon < 0 ? QString() : portText.left(colon);
     if (!AddBinding(m_ips->currentText() + u':' + port)) {
         m_prompter.showMessage(Prompter::Icon::Error,
                                QStringLiteral("Für die ausgewählte Konfiguration existiert schon eine Bindung "
