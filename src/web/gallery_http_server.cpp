@@ -109,7 +109,7 @@ private:
 };
 #else
 // Later releases hand over a responder, which writes the status line itself (always HTTP/1.1) and
-// streams a file from the device it is given.
+// streams a file from the device it is given. This part is built only where such a release is installed.
 class ResponderReply : public WebReply {
 public:
     explicit ResponderReply(QHttpServerResponder& responder)
@@ -117,10 +117,21 @@ public:
     { }
     void send(int status, const HeaderList& headers, const QByteArray& body) override
     {
-        m_responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(status));
+        const auto code = static_cast<QHttpServerResponder::StatusCode>(status);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        // This release writes the status line and Content-Length itself; it takes the other headers.
+        QHttpHeaders fields;
+        for (const auto& [name, value] : headers) {
+            if (name.compare("Content-Length", Qt::CaseInsensitive) != 0)
+                fields.append(name, value);
+        }
+        m_responder.write(body, fields, code);
+#else
+        m_responder.writeStatusLine(code);
         for (const auto& [name, value] : headers)
             m_responder.writeHeader(name, value);
         m_responder.writeBody(body.constData(), body.size());
+#endif
     }
     void sendFile(int status, const HeaderList& headers, std::unique_ptr<QFile> file) override
     {

@@ -17,6 +17,8 @@
 #include <QLoggingCategory>
 #include <QTimeZone>
 
+#include <optional>
+
 Q_LOGGING_CATEGORY(lcWeb, "shutterhand.web", QtInfoMsg)
 
 namespace shutterhand {

@@ -139,15 +139,16 @@ private slots:
     void guestsGetAnAddressAndQrCodePerBinding()
     {
         DialogFixture f;
-        f.load({QStringLiteral("0.0.0.0:8080"), QStringLiteral("127.0.0.1:8000")},
+        f.load({QStringLiteral("127.0.0.1:8000"), QStringLiteral("0.0.0.0:8080")},
                {QStringLiteral("192.0.2.5"), QStringLiteral("198.51.100.7")});
         QCOMPARE(f.dialog.guestAddresses(),
-                 (QStringList{QStringLiteral("http://192.0.2.5:8080/"), QStringLiteral("http://198.51.100.7:8080/"),
-                              QStringLiteral("http://127.0.0.1:8000/")}));
+                 (QStringList{QStringLiteral("http://127.0.0.1:8000/"), QStringLiteral("http://192.0.2.5:8080/"),
+                              QStringLiteral("http://198.51.100.7:8080/")}));
+        // The code shows the first address guests can reach, not this computer's own.
         auto* qr = f.find<QrCodeView>("GuestQrCode");
         QCOMPARE(qr->text(), QStringLiteral("http://192.0.2.5:8080/"));
         QVERIFY(!qr->code().isEmpty());
-        f.find<QListWidget>("ListGuestAddresses")->setCurrentRow(2);
+        f.find<QListWidget>("ListGuestAddresses")->setCurrentRow(0);
         QCOMPARE(qr->text(), QStringLiteral("http://127.0.0.1:8000/"));
         // At arm's length a phone needs a few pixels per module.
         qr->resize(qr->sizeHint());

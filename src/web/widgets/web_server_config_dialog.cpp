@@ -284,9 +284,20 @@ void WebServerConfigDialog::updateGuestAddresses()
         }
     }
     const QList<QListWidgetItem*> same = m_guestAddresses->findItems(shown, Qt::MatchExactly);
-    if (!same.isEmpty())
+    if (!same.isEmpty()) {
         m_guestAddresses->setCurrentItem(same.first());
-    else if (m_guestAddresses->count() > 0)
+        return;
+    }
+    // Guests cannot reach this computer's loopback address: the first address they can reach is shown.
+    const QList<QListWidgetItem*> loopback
+        = m_guestAddresses->findItems(QStringLiteral("http://127."), Qt::MatchStartsWith);
+    for (int row = 0; row < m_guestAddresses->count(); ++row) {
+        if (!loopback.contains(m_guestAddresses->item(row))) {
+            m_guestAddresses->setCurrentRow(row);
+            return;
+        }
+    }
+    if (m_guestAddresses->count() > 0)
         m_guestAddresses->setCurrentRow(0);
     else
         m_qrCode->setText(QString());
