@@ -51,9 +51,6 @@ public:
     // The whole gallery page with its placeholders filled.
     QByteArray galleryPage();
 
-    // Threads that make missing thumbnails; 0 (the default) means one per core.
-    void setThumbnailThreads(int threads) { m_gallery = GalleryBuilder(threads); }
-
 private:
     struct Server {
         QPointer<GalleryHttpServer> server;
