@@ -38,9 +38,11 @@ trap cleanup EXIT
 port_nginx=18480
 port_gallery=18481
 
-# Two program folders of the gallery (the staged program and its data), one filled as wanted per figure.
+# The program folder as the install step lays it out, with only the tool built.
 stage() { # folder
-    cmake --install "$build" --prefix "$1" >/dev/null
+    mkdir -p "$1"/{logs,tmp,series}
+    cp -r delivery/. "$1/"
+    cp "$build/src/tool/shutterhand-tool" "$1/"
     printf '127.0.0.1:%s\r\n' "$port_gallery" >"$1/data/httpbindings.dat"
 }
 folder="$work/gallery"

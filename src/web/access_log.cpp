@@ -2,6 +2,10 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace shutterhand {
 
 namespace {
@@ -83,16 +87,41 @@ bool CreateAccessLog(const QString& logDir, const QString& version, const QDateT
     return file.write(header) == header.size() && file.flush();
 }
 
-void WriteAccessLog(const QString& logDir, const QString& version, const AccessLogEntry& entry)
+AccessLogFile::~AccessLogFile() { close(); }
+
+void AccessLogFile::close()
 {
-    const QString name = AccessLogFileName(logDir, entry.time.date());
-    if (!QFile::exists(name) && !CreateAccessLog(logDir, version, entry.time))
-        return;
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+void AccessLogFile::WriteAccessLog(const QString& logDir, const QString& version, const AccessLogEntry& entry)
+{
+    const QByteArray path = QFile::encodeName(AccessLogFileName(logDir, entry.time.date()));
+    struct stat named { };
+    if (::stat(path.constData(), &named) != 0) {
+        close();
+        if (!CreateAccessLog(logDir, version, entry.time) || ::stat(path.constData(), &named) != 0)
+            return;
+    }
+    const bool same = m_fd >= 0 && path == m_path && static_cast<unsigned long long>(named.st_dev) == m_device
+        && static_cast<unsigned long long>(named.st_ino) == m_inode;
+    if (!same) {
+        close();
+        m_fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+        struct stat opened { };
+        if (m_fd < 0 || ::fstat(m_fd, &opened) != 0) {
+            close();
+            return;
+        }
+        m_path = path;
+        m_device = static_cast<unsigned long long>(opened.st_dev);
+        m_inode = static_cast<unsigned long long>(opened.st_ino);
+    }
     // One write call per line: requests are served one after another, and a line is never split.
-    file.write(FormatAccessLogLine(entry));
+    const QByteArray line = FormatAccessLogLine(entry);
+    [[maybe_unused]] const ssize_t written = ::write(m_fd, line.constData(), static_cast<size_t>(line.size()));
 }
 
 }  // namespace shutterhand

@@ -37,8 +37,27 @@ QByteArray FormatAccessLogLine(const AccessLogEntry& entry);
 // Creates (or empties) the day's log file with its header; false when it cannot be written.
 bool CreateAccessLog(const QString& logDir, const QString& version, const QDateTime& now);
 
-// Appends the entry's line to the day's log file, creating the file with its header first. A log that
-// cannot be written loses the line without a word: the request is served all the same.
-void WriteAccessLog(const QString& logDir, const QString& version, const AccessLogEntry& entry);
+// The access log as the server writes it: the day's file stays open between requests, so that a line
+// costs one check that the file is still the one under the day's name and one write. A file that was
+// removed or replaced meanwhile is opened (or created with its header) anew.
+class AccessLogFile {
+public:
+    AccessLogFile() = default;
+    ~AccessLogFile();
+    AccessLogFile(const AccessLogFile&) = delete;
+    AccessLogFile& operator=(const AccessLogFile&) = delete;
+
+    // Appends the entry's line to the day's log file, creating the file with its header first. A log that
+    // cannot be written loses the line without a word: the request is served all the same.
+    void WriteAccessLog(const QString& logDir, const QString& version, const AccessLogEntry& entry);
+
+private:
+    void close();
+
+    QByteArray m_path;
+    int m_fd = -1;
+    unsigned long long m_device = 0;
+    unsigned long long m_inode = 0;
+};
 
 }  // namespace shutterhand

@@ -38,13 +38,18 @@ void ConnectionWriter::pump()
     m_pumping = true;
     while (!m_queue.empty() && m_socket->state() == QAbstractSocket::ConnectedState) {
         Pending& front = m_queue.front();
-        if (!front.bytes.isEmpty()) {
+        if (!front.bytes.isEmpty() && !front.body) {
             m_socket->write(front.bytes);
             front.bytes.clear();
         }
         if (front.body) {
             while (m_socket->bytesToWrite() < kHighWater && !front.body->atEnd()) {
-                const QByteArray chunk = front.body->read(kChunkSize);
+                // The head goes out together with the first piece of the body: one write, one segment
+                // for a small file.
+                QByteArray chunk = front.bytes + front.body->read(kChunkSize);
+                if (chunk.size() == front.bytes.size())
+                    chunk.clear();
+                front.bytes.clear();
                 if (chunk.isEmpty()) {
                     // The file shrank or failed under us: the promised length cannot be kept, so the
                     // connection ends and the client sees a cut response rather than a wrong one.
@@ -54,6 +59,10 @@ void ConnectionWriter::pump()
                     return;
                 }
                 m_socket->write(chunk);
+            }
+            if (!front.bytes.isEmpty()) {
+                m_socket->write(front.bytes);  // an empty file: the head alone
+                front.bytes.clear();
             }
             if (!front.body->atEnd())
                 break;  // the socket's bytesWritten brings us back

@@ -36,10 +36,20 @@ bool endsWithJpg(const char* name, std::size_t length)
     return ext[0] == '.' && (ext[1] | 0x20) == 'j' && (ext[2] | 0x20) == 'p' && (ext[3] | 0x20) == 'g';
 }
 
+bool isThumbnailName(const char* name, std::size_t length)
+{
+    static constexpr char suffix[] = "_thumb.jpg";
+    return length >= sizeof suffix - 1
+        && std::memcmp(name + length - (sizeof suffix - 1), suffix, sizeof suffix - 1) == 0;
+}
+
 // The files (not folders; links followed) directly in the folder whose names match "*.jpg" in any letter
 // case, in the order the folder listing returns them. One pass of readdir and stat: the size and time of
-// each file come with the listing, and the thumbnails are among the listed files.
-QList<ListedFile> listPictures(const QString& dir)
+// each file come with the listing, and the thumbnails are among the listed files. A thumbnail already
+// known to be whole (`knownThumbnails`) is listed without a stat: thumbnails are only ever replaced by a
+// rename of a complete file, so one that was whole stays whole while its name is listed; that spares
+// half the stat calls of a page.
+QList<ListedFile> listPictures(const QString& dir, const QSet<QString>& knownThumbnails)
 {
     QList<ListedFile> files;
     const std::unique_ptr<DIR, DirCloser> handle(::opendir(QFile::encodeName(dir).constData()));
@@ -50,12 +60,16 @@ QList<ListedFile> listPictures(const QString& dir)
         const std::size_t length = std::strlen(entry->d_name);
         if (!endsWithJpg(entry->d_name, length))
             continue;
+        QString name = QFile::decodeName(QByteArray(entry->d_name, static_cast<qsizetype>(length)));
+        if (entry->d_type == DT_REG && isThumbnailName(entry->d_name, length) && knownThumbnails.contains(name)) {
+            files.append({std::move(name), 1, 0});
+            continue;
+        }
         struct stat info { };
         if (::fstatat(dirFd, entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode))
             continue;
         const qint64 modified = static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-        files.append({QFile::decodeName(QByteArray(entry->d_name, static_cast<qsizetype>(length))),
-                      static_cast<qint64>(info.st_size), modified});
+        files.append({std::move(name), static_cast<qint64>(info.st_size), modified});
     }
     return files;
 }
@@ -91,15 +105,25 @@ QByteArray GalleryBuilder::cellFor(const QString& path, const QString& name, qin
 
 QByteArray GalleryBuilder::BuildGallery(const QString& imagesDir, const ThumbnailEvent& onCreate)
 {
-    const QList<ListedFile> listed = listPictures(imagesDir);
+    if (imagesDir != m_thumbnailsDir) {
+        m_wholeThumbnails.clear();
+        m_thumbnailsDir = imagesDir;
+    }
+    const QList<ListedFile> listed = listPictures(imagesDir, m_wholeThumbnails);
 
     // Thumbnails come first: the pictures whose thumbnail is not among the listed files (or is empty)
     // are handed to the batch, which raises the event for each and then makes them on every core.
     QSet<QString> presentThumbnails;
+    presentThumbnails.reserve(listed.size());
+    QSet<QString> wholeThumbnails;
     for (const ListedFile& file : listed) {
-        if (file.size > 0)
+        if (file.size > 0) {
             presentThumbnails.insert(file.name);
+            if (file.name.endsWith(QLatin1String("_thumb.jpg")))
+                wholeThumbnails.insert(file.name);
+        }
     }
+    m_wholeThumbnails.swap(wholeThumbnails);
     QStringList missing;
     for (const ListedFile& file : listed) {
         if (file.name.endsWith(QLatin1String("_thumb.jpg")))
@@ -114,6 +138,7 @@ QByteArray GalleryBuilder::BuildGallery(const QString& imagesDir, const Thumbnai
     QHash<QString, CachedCell> cells;
     cells.reserve(listed.size());
     QByteArray page;
+    page.reserve(m_lastSize + 4096);
     int counter = 0;
     for (const ListedFile& file : listed) {
         if (file.name.endsWith(QLatin1String("_thumb.jpg")))
@@ -127,6 +152,7 @@ QByteArray GalleryBuilder::BuildGallery(const QString& imagesDir, const Thumbnai
     }
     // Pictures that left the folder leave the cache too.
     m_cells.swap(cells);
+    m_lastSize = page.size();
     return page;
 }
 

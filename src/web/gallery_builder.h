@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QString>
 
 namespace shutterhand {
@@ -40,6 +41,10 @@ private:
     int m_threads;
     QLocale m_locale;
     QHash<QString, CachedCell> m_cells;
+    // Thumbnails of the image folder seen whole (not empty) at the last listing.
+    QString m_thumbnailsDir;
+    QSet<QString> m_wholeThumbnails;
+    qsizetype m_lastSize = 0;
 };
 
 }  // namespace shutterhand

@@ -188,6 +188,9 @@ void GalleryTcpServer::incomingConnection(qintptr socketDescriptor)
         delete socket;
         return;
     }
+    // Every response is handed to the socket whole (or in big pieces); waiting to merge small segments
+    // would only hold back a response's last piece until the client's delayed acknowledgement.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // Connected before Qt HttpServer connects its parser, so this runs first on every arrival of data.
     // A request starts where no parse is under way; its first line is still in the socket's buffer.
     connect(socket, &QTcpSocket::readyRead, socket, [socket] {

@@ -4,6 +4,7 @@
 #include "common/legacy_text.h"
 #include "web/access_log.h"
 #include "web/content_type.h"
+#include "web/document_root.h"
 #include "web/gallery_http_server.h"
 #include "web/gallery_page.h"
 #include "web/request_path.h"
@@ -45,17 +46,21 @@ private:
 
 QString headerText(const QByteArray& value) { return decodeLegacyText(value); }
 
-QByteArray httpDate(const QDateTime& time)
+// Files up to this size are read whole and sent with their head in one write.
+constexpr qint64 kWholeFileLimit = 256 * 1024;
+
+QByteArray httpDate(qint64 secondsSinceEpoch)
 {
     return QLocale::c()
-        .toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"))
+        .toString(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, QTimeZone::utc()),
+                  QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"))
         .append(QStringLiteral(" GMT"))
         .toLatin1();
 }
 
 // Whether the client's copy (from If-Modified-Since, in the HTTP date format) is as new as the file; the
 // header's time has whole seconds, so the file's time is compared without its fraction.
-bool notModifiedSince(const QByteArray& ifModifiedSince, const QDateTime& modified)
+bool notModifiedSince(const QByteArray& ifModifiedSince, qint64 modifiedSeconds)
 {
     if (ifModifiedSince.isEmpty())
         return false;
@@ -64,7 +69,7 @@ bool notModifiedSince(const QByteArray& ifModifiedSince, const QDateTime& modifi
     if (!since.isValid())
         return false;
     since.setTimeZone(QTimeZone::utc());
-    return modified.toSecsSinceEpoch() <= since.toSecsSinceEpoch();
+    return modifiedSeconds <= since.toSecsSinceEpoch();
 }
 
 // Port text of a binding as a number; nothing for a text that is no port.
@@ -106,8 +111,7 @@ bool WebServerModule::StartServers()
 {
     WaitCursor wait(m_host);
     loadWebVars();
-    m_documentRoot = m_host.directory(QStringLiteral("WWWRoot"));
-    m_canonicalRoot = QFileInfo(m_documentRoot).canonicalFilePath();
+    m_documentRoot = std::make_unique<DocumentRoot>(m_host.directory(QStringLiteral("WWWRoot")));
 
     const QString bindingsFile = m_host.directory(QStringLiteral("Data")) + QStringLiteral("httpbindings.dat");
     const QStringList bindings = QFileInfo::exists(bindingsFile) ? ReadWebFileLines(bindingsFile) : QStringList();
@@ -193,25 +197,34 @@ void WebServerModule::sendNotFound(const WebRequest& request, WebReply& reply)
 
 int WebServerModule::sendDocument(const WebRequest& request, const QString& relativePath, WebReply& reply)
 {
-    const QString path = m_documentRoot + relativePath.mid(1);
-    auto file = std::make_unique<QFile>(path);
-    const QFileInfo info(path);
-    // Symbolic links are followed only as far as they stay below the document root.
-    if (!info.isFile() || !IsInsideRoot(m_canonicalRoot, path) || !file->open(QIODevice::ReadOnly)) {
+    std::optional<OpenedDocument> document = m_documentRoot ? m_documentRoot->open(relativePath) : std::nullopt;
+    if (!document) {
         sendNotFound(request, reply);
         return 404;
     }
-    const QDateTime modified = info.lastModified();
-    const HeaderList headers{{"Content-Type", ContentTypeFor(path)}, {"Last-Modified", httpDate(modified)}};
-    if (notModifiedSince(request.ifModifiedSince, modified)) {
+    const HeaderList headers{{"Content-Type", ContentTypeFor(relativePath)},
+                             {"Last-Modified", httpDate(document->modifiedSeconds())}};
+    if (notModifiedSince(request.ifModifiedSince, document->modifiedSeconds())) {
         reply.send(304, headers, {});
         return 304;
     }
+    HeaderList withLength = headers;
+    withLength.prepend({"Content-Length", QByteArray::number(document->size())});
     if (request.method == "HEAD") {
-        HeaderList withLength = headers;
-        withLength.prepend({"Content-Length", QByteArray::number(file->size())});
         reply.send(200, withLength, {});
         return 200;
+    }
+    // A small file goes out in one piece with its head; a big one is streamed from the open file.
+    if (document->size() <= kWholeFileLimit) {
+        if (const std::optional<QByteArray> bytes = document->readAll()) {
+            reply.send(200, withLength, *bytes);
+            return 200;
+        }
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(document->release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        sendNotFound(request, reply);
+        return 404;
     }
     reply.sendFile(200, headers, std::move(file));
     return 200;
@@ -258,7 +271,7 @@ void WebServerModule::httpGetDocument(const WebRequest& request, WebReply& reply
     entry.userAgent = headerText(request.userAgent);
     entry.status = QString::number(status);
     entry.time = QDateTime::currentDateTime();
-    WriteAccessLog(m_host.directory(QStringLiteral("LogDir")), m_host.webConfig().Version(), entry);
+    m_accessLog.WriteAccessLog(m_host.directory(QStringLiteral("LogDir")), m_host.webConfig().Version(), entry);
 }
 
 }  // namespace shutterhand

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "web/access_log.h"
 #include "web/gallery_builder.h"
 #include "web/web_request.h"
 #include "web/web_server_host.h"
@@ -9,8 +10,11 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
 namespace shutterhand {
 
+class DocumentRoot;
 class GalleryHttpServer;
 
 // The web server module: the gallery's HTTP servers, one per binding of httpbindings.dat, the values of
@@ -67,8 +71,8 @@ private:
     QList<Server> m_servers;
     QStringList m_webVars;
     GalleryBuilder m_gallery;
-    QString m_documentRoot;   // WWWRoot when the servers started
-    QString m_canonicalRoot;  // the same with links resolved
+    std::unique_ptr<DocumentRoot> m_documentRoot;  // WWWRoot when the servers started
+    AccessLogFile m_accessLog;
 };
 
 }  // namespace shutterhand

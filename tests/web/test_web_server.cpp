@@ -15,6 +15,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace shutterhand;
 using namespace shutterhand::test;
 
@@ -264,6 +266,20 @@ private slots:
         QVERIFY(served.logLines().filter(QStringLiteral(" 404 0 0")).size() == 1);
     }
 
+    void specialFilesAreNoDocuments()
+    {
+        Served served;
+        QDir().mkpath(served.folder.filePath(QStringLiteral("www/folder.jpg")));
+        QCOMPARE(::mkfifo(QFile::encodeName(served.folder.filePath(QStringLiteral("www/pipe.jpg"))).constData(), 0644),
+                 0);
+        QVERIFY(served.start());
+        // A named pipe would block whoever opens it for reading until a writer comes.
+        QCOMPARE(get(served.port, "/pipe.jpg").status, 404);
+        QCOMPARE(get(served.port, "/folder.jpg").status, 404);
+        // Neither is a picture of the gallery either.
+        QCOMPARE(count(get(served.port, "/").body, "<td class=\"item\">"), 0);
+    }
+
     void linksInsideTheRootAreFollowed()
     {
         Served served;
@@ -290,6 +306,12 @@ private slots:
         const QByteArray modified = css.headers.value("last-modified");
         QVERIFY(modified.endsWith(" GMT"));
 
+        served.folder.writeFile(QStringLiteral("www/empty.txt"), "");
+        const HttpResponse empty = get(served.port, "/empty.txt");
+        QCOMPARE(empty.status, 200);
+        QCOMPARE(empty.headers.value("content-length"), QByteArray("0"));
+        QVERIFY(empty.complete);
+
         const HttpResponse picture = get(served.port, "/a%20b.jpg");
         QCOMPARE(picture.headers.value("content-type"), QByteArray("image/jpeg"));
         QCOMPARE(picture.body, jpegPicture(8, 8));
@@ -311,8 +333,8 @@ private slots:
         QCOMPARE(post.value(0).status, 405);
         QCOMPARE(post.value(0).headers.value("allow"), QByteArray("GET, HEAD"));
 
-        // Only the GET requests reach the log: two files, three conditional requests.
-        QCOMPARE(served.logLines().filter(QStringLiteral(" GET ")).size(), 5);
+        // Only the GET requests reach the log: three files, three conditional requests.
+        QCOMPARE(served.logLines().filter(QStringLiteral(" GET ")).size(), 6);
         QCOMPARE(served.logLines().filter(QStringLiteral("HEAD")).size(), 0);
         QCOMPARE(served.logLines().filter(QStringLiteral("POST")).size(), 0);
         QCOMPARE(served.host.events.count(QStringLiteral("WebserverIndexrequest")), 0);
@@ -380,6 +402,24 @@ private slots:
                  QStringLiteral("Shutterhand 127.0.0.1 GET /a b.jpg - %1 - 127.0.0.1 - 404 0 0").arg(port));
         QCOMPARE(lines[6].mid(20),
                  QStringLiteral("Shutterhand 127.0.0.1 GET /index.html - %1 - 127.0.0.1 - 200 0 0").arg(port));
+    }
+
+    void aLogRemovedMeanwhileStartsAgainWithItsHeader()
+    {
+        Served served;
+        QVERIFY(served.start());
+        get(served.port, "/a.jpg");
+        const QString name = QDate::currentDate().toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".log");
+        QVERIFY(QFile::rename(served.folder.filePath(QStringLiteral("logs/") + name),
+                              served.folder.filePath(QStringLiteral("logs/old.log"))));
+        get(served.port, "/b.jpg");
+        const QStringList lines = served.logLines();
+        QCOMPARE(lines.size(), 6);
+        QVERIFY(lines[0].startsWith(QStringLiteral("#Software: ")));
+        QVERIFY(lines[4].contains(QStringLiteral(" GET /b.jpg ")));
+        QCOMPARE(
+            QString::fromUtf8(served.folder.readFile(QStringLiteral("logs/old.log"))).count(QStringLiteral(" GET ")),
+            1);
     }
 
     void headerValuesCannotForgeLogLines()
