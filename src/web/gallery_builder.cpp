@@ -112,18 +112,15 @@ QByteArray GalleryBuilder::BuildGallery(const QString& imagesDir, const Thumbnai
     const QList<ListedFile> listed = listPictures(imagesDir, m_wholeThumbnails);
 
     // Thumbnails come first: the pictures whose thumbnail is not among the listed files (or is empty)
-    // are handed to the batch, which raises the event for each and then makes them on every core.
+    // are handed to the batch, which raises the event for each and then makes them on every core. Every
+    // thumbnail name ends in "_thumb.jpg", so only such files need to be looked up.
     QSet<QString> presentThumbnails;
-    presentThumbnails.reserve(listed.size());
-    QSet<QString> wholeThumbnails;
+    presentThumbnails.reserve(listed.size() / 2 + 1);
     for (const ListedFile& file : listed) {
-        if (file.size > 0) {
+        if (file.size > 0 && file.name.endsWith(QLatin1String("_thumb.jpg")))
             presentThumbnails.insert(file.name);
-            if (file.name.endsWith(QLatin1String("_thumb.jpg")))
-                wholeThumbnails.insert(file.name);
-        }
     }
-    m_wholeThumbnails.swap(wholeThumbnails);
+    m_wholeThumbnails = presentThumbnails;
     QStringList missing;
     for (const ListedFile& file : listed) {
         if (file.name.endsWith(QLatin1String("_thumb.jpg")))
