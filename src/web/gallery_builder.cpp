@@ -18,11 +18,7 @@ namespace shutterhand {
 
 namespace {
 
-struct ListedFile {
-    QString name;
-    qint64 size;
-    qint64 modified;
-};
+using ListedFile = GalleryBuilder::ListedFile;
 
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
@@ -49,8 +45,9 @@ bool isThumbnailName(const char* name, std::size_t length)
 // known to be whole (`knownThumbnails`) is listed without a stat: thumbnails are only ever replaced by a
 // rename of a complete file, so one that was whole stays whole while its name is listed; that spares
 // half the stat calls of a page.
-QList<ListedFile> listPictures(const QString& dir, const QSet<QString>& knownThumbnails)
+QList<ListedFile> listPictures(const QString& dir, const QSet<QString>& knownThumbnails, bool& sawLinks)
 {
+    sawLinks = false;
     QList<ListedFile> files;
     const std::unique_ptr<DIR, DirCloser> handle(::opendir(QFile::encodeName(dir).constData()));
     if (!handle)
@@ -60,6 +57,8 @@ QList<ListedFile> listPictures(const QString& dir, const QSet<QString>& knownThu
         const std::size_t length = std::strlen(entry->d_name);
         if (!endsWithJpg(entry->d_name, length))
             continue;
+        // A link's target can change without an event in this folder.
+        sawLinks = sawLinks || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
         QString name = QFile::decodeName(QByteArray(entry->d_name, static_cast<qsizetype>(length)));
         if (entry->d_type == DT_REG && isThumbnailName(entry->d_name, length) && knownThumbnails.contains(name)) {
             files.append({std::move(name), 1, 0});
@@ -108,8 +107,17 @@ QByteArray GalleryBuilder::BuildGallery(const QString& imagesDir, const Thumbnai
     if (imagesDir != m_thumbnailsDir) {
         m_wholeThumbnails.clear();
         m_thumbnailsDir = imagesDir;
+        m_listingTrusted = false;
     }
-    const QList<ListedFile> listed = listPictures(imagesDir, m_wholeThumbnails);
+    // The folder is listed again whenever anything in it may have changed; a listing without links,
+    // under a watch that saw nothing since, is still the folder as it is.
+    const bool changed = m_watch.changedSince(imagesDir);
+    if (changed || !m_listingTrusted) {
+        bool sawLinks = false;
+        m_listing = listPictures(imagesDir, m_wholeThumbnails, sawLinks);
+        m_listingTrusted = !sawLinks;
+    }
+    const QList<ListedFile>& listed = m_listing;
 
     // Thumbnails come first: the pictures whose thumbnail is not among the listed files (or is empty)
     // are handed to the batch, which raises the event for each and then makes them on every core. Every

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "web/folder_watch.h"
 #include "web/thumbnail.h"
 
 #include <QByteArray>
@@ -29,6 +30,13 @@ public:
 
     void setLocale(const QLocale& locale) { m_locale = locale; }
 
+    // One "*.jpg" file of the folder as listed.
+    struct ListedFile {
+        QString name;
+        qint64 size;      // bytes; 1 for a thumbnail known to be whole, which is not looked at again
+        qint64 modified;  // nanoseconds since the epoch
+    };
+
 private:
     struct CachedCell {
         qint64 size = 0;
@@ -45,6 +53,9 @@ private:
     QString m_thumbnailsDir;
     QSet<QString> m_wholeThumbnails;
     qsizetype m_lastSize = 0;
+    FolderWatch m_watch;
+    QList<ListedFile> m_listing;
+    bool m_listingTrusted = false;
 };
 
 }  // namespace shutterhand

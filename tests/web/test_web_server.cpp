@@ -241,6 +241,38 @@ private slots:
         QVERIFY(!body.contains("Camera One"));
     }
 
+    void everyRequestSeesTheFolderAsItIsNow()
+    {
+        Served served;
+        served.picture(QStringLiteral("1_Image.jpg"));
+        served.folder.writeFile(QStringLiteral("elsewhere.jpg"), jpegPicture(8, 8));
+        QVERIFY(served.start());
+        const auto names = [&] {
+            const QByteArray body = get(served.port, "/").body;
+            QStringList found;
+            for (const char* name : {"1_Image.jpg", "2_Image.jpg", "3_Image.jpg", "link.jpg"}) {
+                if (body.contains(QByteArray(">") + name + "<br>"))
+                    found.append(QString::fromLatin1(name));
+            }
+            return found;
+        };
+        QCOMPARE(names(), QStringList{"1_Image.jpg"});
+        served.picture(QStringLiteral("2_Image.jpg"));
+        QCOMPARE(names(), (QStringList{"1_Image.jpg", "2_Image.jpg"}));
+        QVERIFY(QFile::rename(served.folder.filePath(QStringLiteral("www/2_Image.jpg")),
+                              served.folder.filePath(QStringLiteral("www/3_Image.jpg"))));
+        QCOMPARE(names(), (QStringList{"1_Image.jpg", "3_Image.jpg"}));
+        QVERIFY(QFile::remove(served.folder.filePath(QStringLiteral("www/1_Image.jpg"))));
+        QCOMPARE(names(), QStringList{"3_Image.jpg"});
+        // A picture that is a link: its target changes without a word in the folder.
+        QVERIFY(QFile::link(served.folder.filePath(QStringLiteral("elsewhere.jpg")),
+                            served.folder.filePath(QStringLiteral("www/link.jpg"))));
+        QVERIFY(
+            get(served.port, "/").body.contains(">link.jpg<br>" + FormatFileSize(jpegPicture(8, 8).size()).toUtf8()));
+        served.folder.writeFile(QStringLiteral("elsewhere.jpg"), QByteArray(5000, 'x'));
+        QVERIFY(get(served.port, "/").body.contains(">link.jpg<br>" + FormatFileSize(5000).toUtf8()));
+    }
+
     void escapesLeadNowhere_data()
     {
         QTest::addColumn<QByteArray>("path");
