@@ -44,6 +44,7 @@ OpenedDocument::OpenedDocument(OpenedDocument&& other) noexcept
     : m_fd(other.m_fd)
     , m_size(other.m_size)
     , m_modified(other.m_modified)
+    , m_bytes(std::move(other.m_bytes))
 {
     other.m_fd = -1;
 }
@@ -57,6 +58,8 @@ int OpenedDocument::release()
 
 std::optional<QByteArray> OpenedDocument::readAll()
 {
+    if (m_bytes)
+        return m_bytes;
     QByteArray bytes(m_size, Qt::Uninitialized);
     qint64 done = 0;
     while (done < m_size) {
@@ -82,22 +85,57 @@ DocumentRoot::~DocumentRoot()
         ::close(m_fd);
 }
 
-std::optional<OpenedDocument> DocumentRoot::open(const QString& relativePath) const
+std::optional<OpenedDocument> DocumentRoot::open(const QString& relativePath)
 {
     if (m_fd < 0)
         return std::nullopt;
     const QByteArray path = QFile::encodeName(relativePath.mid(1));
+    if (const auto cached = m_cache.constFind(relativePath); cached != m_cache.constEnd()) {
+        struct stat info { };
+        if (::fstatat(m_fd, path.constData(), &info, 0) == 0 && S_ISREG(info.st_mode)
+            && static_cast<unsigned long long>(info.st_dev) == cached->device
+            && static_cast<unsigned long long>(info.st_ino) == cached->inode && info.st_size == cached->bytes.size()
+            && static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec
+                == cached->modifiedNanoseconds)
+            return OpenedDocument(cached->bytes, cached->modifiedSeconds);
+        m_cachedBytes -= cached->bytes.size();
+        m_cache.erase(cached);
+    }
     open_how how{};
     how.flags = static_cast<__u64>(kOpenFlags);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     const long fd = ::syscall(SYS_openat2, m_fd, path.constData(), &how, sizeof how);
     if (fd >= 0)
-        return regularFile(static_cast<int>(fd));
+        return remember(relativePath, regularFile(static_cast<int>(fd)));
     // EXDEV: the path or a link in it leaves the root, or is an absolute link, which may still lead
     // back inside; ENOSYS, EPERM: a kernel or sandbox without openat2. Those take the checked way.
     if (errno == EXDEV || errno == ENOSYS || errno == EPERM || errno == EAGAIN)
-        return openChecked(relativePath);
+        return remember(relativePath, openChecked(relativePath));
     return std::nullopt;
+}
+
+std::optional<OpenedDocument> DocumentRoot::remember(const QString& relativePath,
+                                                     std::optional<OpenedDocument> document)
+{
+    if (!document || document->size() > smallFileLimit)
+        return document;
+    struct stat info { };
+    const int fd = document->release();
+    const bool known = ::fstat(fd, &info) == 0;
+    OpenedDocument reading(fd, document->size(), document->modifiedSeconds());
+    const std::optional<QByteArray> bytes = reading.readAll();
+    if (!bytes || !known)
+        return std::nullopt;
+    if (m_cachedBytes + bytes->size() > kCacheLimit) {
+        m_cache.clear();
+        m_cachedBytes = 0;
+    }
+    const qint64 modified = static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    m_cache.insert(relativePath,
+                   {*bytes, static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
+                    modified, document->modifiedSeconds()});
+    m_cachedBytes += bytes->size();
+    return OpenedDocument(*bytes, document->modifiedSeconds());
 }
 
 std::optional<OpenedDocument> DocumentRoot::openChecked(const QString& relativePath) const

@@ -46,9 +46,6 @@ private:
 
 QString headerText(const QByteArray& value) { return decodeLegacyText(value); }
 
-// Files up to this size are read whole and sent with their head in one write.
-constexpr qint64 kWholeFileLimit = 256 * 1024;
-
 QByteArray httpDate(qint64 secondsSinceEpoch)
 {
     return QLocale::c()
@@ -215,7 +212,7 @@ int WebServerModule::sendDocument(const WebRequest& request, const QString& rela
         return 200;
     }
     // A small file goes out in one piece with its head; a big one is streamed from the open file.
-    if (document->size() <= kWholeFileLimit) {
+    if (document->size() <= DocumentRoot::smallFileLimit) {
         if (const std::optional<QByteArray> bytes = document->readAll()) {
             reply.send(200, withLength, *bytes);
             return 200;

@@ -344,6 +344,11 @@ private slots:
         QCOMPARE(empty.headers.value("content-length"), QByteArray("0"));
         QVERIFY(empty.complete);
 
+        // A file changed after it was served is served as it is now.
+        served.folder.writeFile(QStringLiteral("www/style/shutterhand.css"), "td { color: black; }");
+        QCOMPARE(get(served.port, "/style/shutterhand.css").body, QByteArray("td { color: black; }"));
+        served.folder.writeFile(QStringLiteral("www/style/shutterhand.css"), "td { color: white; }");
+
         const HttpResponse picture = get(served.port, "/a%20b.jpg");
         QCOMPARE(picture.headers.value("content-type"), QByteArray("image/jpeg"));
         QCOMPARE(picture.body, jpegPicture(8, 8));
@@ -365,8 +370,8 @@ private slots:
         QCOMPARE(post.value(0).status, 405);
         QCOMPARE(post.value(0).headers.value("allow"), QByteArray("GET, HEAD"));
 
-        // Only the GET requests reach the log: three files, three conditional requests.
-        QCOMPARE(served.logLines().filter(QStringLiteral(" GET ")).size(), 6);
+        // Only the GET requests reach the log: four files, three conditional requests.
+        QCOMPARE(served.logLines().filter(QStringLiteral(" GET ")).size(), 7);
         QCOMPARE(served.logLines().filter(QStringLiteral("HEAD")).size(), 0);
         QCOMPARE(served.logLines().filter(QStringLiteral("POST")).size(), 0);
         QCOMPARE(served.host.events.count(QStringLiteral("WebserverIndexrequest")), 0);
