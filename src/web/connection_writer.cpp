@@ -33,9 +33,28 @@ void ConnectionWriter::enqueue(QByteArray bytes, std::unique_ptr<QFile> body, bo
 
 void ConnectionWriter::pump()
 {
-    if (m_pumping)
+    // Flushing emits bytesWritten at once, which calls back in here: that call only asks for one more
+    // round, so that no chance to send the next piece of a file is lost.
+    if (m_pumping) {
+        m_pumpAgain = true;
         return;
+    }
     m_pumping = true;
+    do {
+        m_pumpAgain = false;
+        if (!fill())
+            break;
+        // Whole responses go to the kernel now rather than on the next turn of the event loop: the client
+        // waits for them, and a small response then costs no further wake-up. A file being streamed is
+        // left to the socket's own pace, whose bytesWritten asks for its next piece.
+        if (m_socket->bytesToWrite() > 0 && (m_queue.empty() || !m_queue.front().body))
+            m_socket->flush();
+    } while (m_pumpAgain);
+    m_pumping = false;
+}
+
+bool ConnectionWriter::fill()
+{
     while (!m_queue.empty() && m_socket->state() == QAbstractSocket::ConnectedState) {
         Pending& front = m_queue.front();
         if (!front.bytes.isEmpty() && !front.body) {
@@ -53,10 +72,9 @@ void ConnectionWriter::pump()
                 if (chunk.isEmpty()) {
                     // The file shrank or failed under us: the promised length cannot be kept, so the
                     // connection ends and the client sees a cut response rather than a wrong one.
-                    m_socket->disconnectFromHost();
                     m_queue.clear();
-                    m_pumping = false;
-                    return;
+                    m_socket->disconnectFromHost();
+                    return false;
                 }
                 m_socket->write(chunk);
             }
@@ -65,17 +83,17 @@ void ConnectionWriter::pump()
                 front.bytes.clear();
             }
             if (!front.body->atEnd())
-                break;  // the socket's bytesWritten brings us back
+                return true;  // the socket's bytesWritten brings us back
         }
         const bool close = front.closeAfter;
         m_queue.pop_front();
         if (close) {
             m_queue.clear();
             m_socket->disconnectFromHost();
-            break;
+            return true;
         }
     }
-    m_pumping = false;
+    return true;
 }
 
 }  // namespace shutterhand

@@ -27,6 +27,8 @@ public:
 private:
     explicit ConnectionWriter(QTcpSocket* socket);
     void pump();
+    // Hands queued responses to the socket; false when the connection was ended.
+    bool fill();
 
     struct Pending {
         QByteArray bytes;
@@ -36,6 +38,7 @@ private:
     QTcpSocket* m_socket;
     std::deque<Pending> m_queue;
     bool m_pumping = false;
+    bool m_pumpAgain = false;
 };
 
 }  // namespace shutterhand
