@@ -11,6 +11,8 @@ packages=(
     libqscintilla2-qt6-dev qt6-wayland
     # pictures, cameras, transfers
     libturbojpeg0-dev libjpeg62-turbo-dev libgphoto2-dev libudev-dev libcurl4-openssl-dev
+    # the gallery's QR code for guests
+    libqrencode-dev
     # tests: unit test frameworks, fuzzers, peers and helpers
     libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
     python3 python3-pyftpdlib ffmpeg libimage-exiftool-perl
@@ -19,6 +21,8 @@ packages=(
     xvfb xauth fonts-dejavu-core libglib2.0-bin xdg-utils
     # the desktop entry: its validator
     desktop-file-utils
+    # the web gallery's peers: a headless browser for the end-to-end test, nginx and wrk for its benchmark
+    chromium wrk nginx-light
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "app/core/application_core.h"
 #include "app/core/ftp_picture_push.h"
 #include "app/core/unix_signals.h"
+#include "app/core/web_server_plug.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/widget_prompter.h"
 #include "camera/camera_session.h"
@@ -79,10 +80,18 @@ int main(int argc, char** argv)
 
     if (!window.startUp())
         return 1;
+    // The web server module comes right after the main window (it reads http.dat from the folder the
+    // start-up set), before the first poll tick may start it. It closes its servers when it goes.
+    shutterhand::WebServerModule webServer(core);
+    shutterhand::WebServerPlug webServerPlug(webServer);
+    core.setWebServerControl(&webServerPlug);
+    window.setWebServerAvailable(true);
     if (terminationRequested) {
         window.close();
         return 0;
     }
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    core.setWebServerControl(nullptr);  // the module goes before the core
+    return status;
 }

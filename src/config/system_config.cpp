@@ -24,7 +24,13 @@ const TVar* TVarContainer::find(const QString& name) const
     return nullptr;
 }
 
-TVar* TVarContainer::find(const QString& name) { return const_cast<TVar*>(std::as_const(*this).find(name)); }
+TVar* TVarContainer::find(const QString& name)
+{
+    // The entries may be shared with a copy of the container (a snapshot to restore on failure): detach
+    // before handing out a pointer that writes, or the write would change the copy too.
+    m_entries.detach();
+    return const_cast<TVar*>(std::as_const(*this).find(name));
+}
 
 QString TVarContainer::GetValueByName(const QString& name) const
 {

@@ -27,6 +27,7 @@ const shutterhand::ToolCommand kCommands[] = {
     {"update-server", "serve a folder of updates over HTTP", shutterhand::runUpdateServerCommand},
     {"make-update", "write the list of an update folder", shutterhand::runMakeUpdateCommand},
     {"series", "shoot a time-lapse series and make its film", shutterhand::runSeriesCommand},
+    {"serve", "serve the web gallery until stopped", shutterhand::runServeCommand},
 };
 
 void printUsage(FILE* out)

@@ -22,5 +22,6 @@ int runUpdateCommand(int argc, char** argv);
 int runUpdateServerCommand(int argc, char** argv);
 int runMakeUpdateCommand(int argc, char** argv);
 int runSeriesCommand(int argc, char** argv);
+int runServeCommand(int argc, char** argv);
 
 }  // namespace shutterhand

@@ -7,9 +7,11 @@
 #include "app/widgets/main_window.h"
 #include "app_fixture.h"
 #include "config/widgets/system_vars_dialog.h"
+#include "web/widgets/web_server_config_dialog.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -198,6 +200,56 @@ private slots:
         QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
         f.window->openSystemVarsDialog();  // "Abbrechen" changes nothing
         QCOMPARE(f.timeline.runs(), QStringList{"run:saved"});
+    }
+
+    void webServerSettingsAreStoredAndRestartARunningServer()
+    {
+        WindowFixture f;
+        f.open(bindAction(f.folder, events::ConfigSave, "saved")
+               + bindAction(f.folder, events::RestartWebserver, "restarted"));
+        auto* settings = f.child<QAction>("ActionEinstellungen");
+        auto* webserver = f.child<QAction>("ActionWebserver");
+        f.window->setWebServerAvailable(false);
+        QVERIFY(!settings->isEnabled() && !webserver->isEnabled());
+        f.window->setWebServerAvailable(true);
+        QVERIFY(settings->isEnabled() && webserver->isEnabled());
+        webserver->trigger();
+        QVERIFY(webserver->isChecked());
+
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<WebServerConfigDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QVERIFY(dialog->AddBinding(QStringLiteral("127.0.0.1:8000")));
+            dialog->findChild<QLineEdit*>(QStringLiteral("EditHost"))->setText(QStringLiteral("ftp.example.org"));
+            dialog->accept();
+        });
+        settings->trigger();
+        QCOMPARE(f.folder.readFile("data/httpbindings.dat"), QByteArray("127.0.0.1:8000\r\n"));
+        QVERIFY(f.folder.readFile("data/var.dat").contains("ftphost/:/String/:/ftp.example.org\r\n"));
+        QCOMPARE(f.webServer.stops, 1);
+        QCOMPARE(f.webServer.starts, 2);
+        QVERIFY(webserver->isChecked());
+        QCOMPARE(f.timeline.runs(), (QStringList{"run:saved", "run:restarted"}));
+    }
+
+    void webServerSettingsThatCannotBeWrittenAreNotHalfStored()
+    {
+        WindowFixture f;
+        f.open("Data/:/Directory/:/%WORKDIR%gone/\r\n" + bindAction(f.folder, events::ConfigSave, "saved"));
+        f.window->setWebServerAvailable(true);
+        const QByteArray before = f.folder.readFile("data/var.dat");
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<WebServerConfigDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->findChild<QLineEdit*>(QStringLiteral("SpinEditRefresh"))->setText(QStringLiteral("5"));
+            dialog->accept();
+        });
+        f.window->openWebServerConfig();
+        QCOMPARE(f.prompter.messages.size(), 1);
+        QVERIFY(f.prompter.messages[0].text.contains(QStringLiteral("httpbindings.dat kann nicht geschrieben werden")));
+        QCOMPARE(f.core->config().Vars().GetValueByName(QStringLiteral("WebRefresh")), QString());
+        QCOMPARE(f.folder.readFile("data/var.dat"), before);
+        QVERIFY(f.timeline.runs().isEmpty());
     }
 
     void aboutDialogShowsVersionAndLastUpdate()

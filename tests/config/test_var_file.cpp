@@ -111,6 +111,18 @@ private slots:
         QVERIFY(vars.ValueExists(QStringLiteral("nEw")));
     }
 
+    void aCopyKeepsItsValuesWhenTheOriginalChanges()
+    {
+        TVarContainer vars;
+        vars.AddValue(QStringLiteral("WebRefresh"), QStringLiteral("Integer"), QStringLiteral("30"));
+        const TVarContainer snapshot = vars;
+        vars.SetValueByName(QStringLiteral("WebRefresh"), QStringLiteral("5"));
+        vars.InitValueByName(QStringLiteral("webrefresh"), QStringLiteral("String"), QStringLiteral("6"));
+        QCOMPARE(snapshot.GetValueByName(QStringLiteral("WebRefresh")), QStringLiteral("30"));
+        QCOMPARE(snapshot.entries()[0].VarType, QStringLiteral("Integer"));
+        QCOMPARE(vars.GetValueByName(QStringLiteral("WebRefresh")), QStringLiteral("6"));
+    }
+
     void directoryListLookups()
     {
         TDirectoryList dirs;

@@ -313,6 +313,19 @@ void ApplicationCore::ToggleWebserver()
     }
 }
 
+void ApplicationCore::RestartWebserver()
+{
+    if (!m_webServerControl || !m_webserver)
+        return;
+    WaitCursor wait(m_view);
+    m_webserver = false;
+    emit webserverCheckedChanged(false);
+    m_webserver = m_webServerControl->restartServer();
+    emit webserverCheckedChanged(m_webserver);
+    if (m_webserver)
+        FireEvent(events::RestartWebserver);
+}
+
 void ApplicationCore::OpenHelp()
 {
     ShellOpen(directory(QStringLiteral("HelpDir")) + QStringLiteral("shutterhand.html"), {});

@@ -14,6 +14,7 @@
 #include "series/series_host.h"
 #include "series/series_state.h"
 #include "update/update_check.h"
+#include "web/web_server_host.h"
 
 #include <QObject>
 #include <QStringList>
@@ -28,14 +29,15 @@ namespace shutterhand {
 // The application core: owns what the main window owns (configuration, language table, log, the series
 // state, the link to the camera session) and offers the operations that every other part calls. The
 // subsystems reach it through host interfaces of their own (event dispatch, camera session, scripts, the
-// series, the update check). The main window presents it; tests and the command-line tool drive it without
-// widgets.
+// series, the update check, the web server). The main window presents it; tests and the command-line tool
+// drive it without widgets.
 class ApplicationCore : public QObject,
                         public DispatchHost,
                         public CameraSessionHost,
                         public ScriptHost,
                         public UpdateCheckHost,
-                        public SeriesHost {
+                        public SeriesHost,
+                        public WebServerHost {
     Q_OBJECT
 
 public:
@@ -160,6 +162,11 @@ public:
     void ToggleWebserver();
     bool webserverChecked() const { return m_webserver; }
     void setWebServerControl(WebServerControl* control) { m_webServerControl = control; }
+    bool hasWebServer() const { return m_webServerControl != nullptr; }
+    // After the web server's settings were confirmed: while "Webserver" is checked, the servers stop and
+    // start again (StopWebserver, StartWebserver), the check mark follows the result, and a server that
+    // runs again raises RestartWebserver. Does nothing while the server is stopped.
+    void RestartWebserver();
     void OpenHelp();
     void OpenWebsite();
     // The desktop's "open" of a file with parameters: a program (a path, or a bare name found on the
@@ -192,6 +199,9 @@ public:
 
     // ScriptHost
     TSystemConfig& scriptConfig() override { return *m_config; }
+
+    // WebServerHost
+    const TSystemConfig& webConfig() const override { return *m_config; }
     uint16_t pictureCounter() const override { return PictureCounter(); }
 
     // UpdateCheckHost

@@ -51,6 +51,12 @@ public:
     // Starts listening on the configured bindings; false when none could be opened.
     virtual bool startServer() = 0;
     virtual void stopServer() = 0;
+    // Stops and starts again, so that changed bindings take effect; false when nothing listens afterwards.
+    virtual bool restartServer()
+    {
+        stopServer();
+        return startServer();
+    }
 };
 
 }  // namespace shutterhand

@@ -59,6 +59,11 @@ public:
     // How "Serienaufnahme..." opens the series window. Without one the entry stays disabled, whatever
     // the camera session says.
     void setSeriesWindow(std::function<void()> open);
+    // "Einstellungen...": the web server configuration dialog; on OK its settings are stored and a running
+    // server is restarted.
+    void openWebServerConfig();
+    // Enables "Webserver" and "Einstellungen..." once the core has its web server.
+    void setWebServerAvailable(bool available);
 
     LogWindow* logWindow() const { return m_logWindow; }
     QMenu* languageMenu() const { return m_menuLanguages; }

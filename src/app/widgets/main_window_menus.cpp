@@ -5,6 +5,8 @@
 #include "app/widgets/about_dialog.h"
 #include "app/widgets/main_window.h"
 #include "config/widgets/system_vars_dialog.h"
+#include "web/gallery_addresses.h"
+#include "web/widgets/web_server_config_dialog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -97,8 +99,8 @@ void MainWindow::buildMenus()
     m_actDark = addAction(m_overlayMenu, QStringLiteral("ActionDunklesBild"), QStringLiteral("Dunkles Bild"));
 
     // "Serienaufnahme..." waits for a chosen camera (the camera session enables it) and for the series
-    // window, "Aktionen..." for the script runner's check, "FTP- Push" for the push. The entries of the
-    // web server stay disabled until its part is in the program.
+    // window, "Aktionen..." for the script runner's check, "FTP- Push" for the push, the web server's
+    // entries for the web server.
     for (QAction* later : {m_actSeries, m_actActions, m_actWebserver, m_actSettings, m_actFtpPush})
         later->setEnabled(false);
 
@@ -122,6 +124,7 @@ void MainWindow::buildMenus()
         syncCheckMarks();
     });
     connect(m_actSysVars, &QAction::triggered, this, &MainWindow::openSystemVarsDialog);
+    connect(m_actSettings, &QAction::triggered, this, &MainWindow::openWebServerConfig);
     connect(m_actActions, &QAction::triggered, this, &MainWindow::openActionsEditor);
     connect(m_actWebsite, &QAction::triggered, this, [this] { m_core.OpenWebsite(); });
     connect(m_actHelp, &QAction::triggered, this, [this] { m_core.OpenHelp(); });
@@ -218,6 +221,33 @@ void MainWindow::openSystemVarsDialog()
     const FileResult saved = m_core.SaveSystemVars();
     if (!saved.ok())
         m_prompter.showMessage(Prompter::Icon::Error, saved.error);
+}
+
+void MainWindow::setWebServerAvailable(bool available)
+{
+    m_actWebserver->setEnabled(available && m_core.hasWebServer());
+    m_actSettings->setEnabled(available && m_core.hasWebServer());
+}
+
+void MainWindow::openWebServerConfig()
+{
+    if (!m_core.hasWebServer())
+        return;
+    const QString dataDir = m_core.directory(QStringLiteral("Data"));
+    WebServerConfigDialog dialog([this](int id) { return m_core.GetLangText(id); }, m_prompter, this);
+    dialog.load(LoadWebServerSettings(m_core.config().Vars(), dataDir), dataDir, LocalIpv4Addresses());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    setWaitCursor(true);
+    const FileResult stored = StoreWebServerSettings(dialog.settings(), m_core.config().Vars(), dataDir,
+                                                     [this] { return m_core.SaveSystemVars(); });
+    setWaitCursor(false);
+    if (!stored.ok()) {
+        // Nothing of the confirmation was kept, so the running server goes on with its old bindings.
+        m_prompter.showMessage(Prompter::Icon::Error, stored.error);
+        return;
+    }
+    m_core.RestartWebserver();
 }
 
 void MainWindow::setSeriesWindow(std::function<void()> open)
