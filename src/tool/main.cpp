@@ -41,7 +41,15 @@ void printUsage(FILE* out)
 
 int main(int argc, char** argv)
 {
+    // No window ever opens here, so the plain event loop of the system serves instead of GLib's, which
+    // wakes itself each time a socket starts or stops waiting to write (twice per answer of the gallery).
+    // Programs started from here get the environment as it was.
+    const bool glibChosen = qEnvironmentVariableIsSet("QT_NO_GLIB");
+    if (!glibChosen)
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
+    if (!glibChosen)
+        qunsetenv("QT_NO_GLIB");
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0) {
         printUsage(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;

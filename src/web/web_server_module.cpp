@@ -267,8 +267,20 @@ void WebServerModule::httpGetDocument(const WebRequest& request, WebReply& reply
     entry.clientAddress = request.peerAddress;
     entry.userAgent = headerText(request.userAgent);
     entry.status = QString::number(status);
-    entry.time = QDateTime::currentDateTime();
+    entry.time = logTime();
     m_accessLog.WriteAccessLog(m_host.directory(QStringLiteral("LogDir")), m_host.webConfig().Version(), entry);
+}
+
+QDateTime WebServerModule::logTime()
+{
+    // The C library looks at the time zone file each time it turns a moment into local time; within one
+    // second of the clock the local time of the log line cannot change, so it is turned once a second.
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
+    if (second != m_logSecond) {
+        m_logSecond = second;
+        m_logTime = QDateTime::fromSecsSinceEpoch(second);
+    }
+    return m_logTime;
 }
 
 }  // namespace shutterhand

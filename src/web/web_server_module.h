@@ -5,6 +5,7 @@
 #include "web/web_request.h"
 #include "web/web_server_host.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -66,6 +67,8 @@ private:
     // Answers with the file below the document root; returns the status sent.
     int sendDocument(const WebRequest& request, const QString& relativePath, WebReply& reply);
     void sendNotFound(const WebRequest& request, WebReply& reply);
+    // Now, local time, to the second, for the access log.
+    QDateTime logTime();
 
     WebServerHost& m_host;
     QList<Server> m_servers;
@@ -73,6 +76,8 @@ private:
     GalleryBuilder m_gallery;
     std::unique_ptr<DocumentRoot> m_documentRoot;  // WWWRoot when the servers started
     AccessLogFile m_accessLog;
+    qint64 m_logSecond = -1;
+    QDateTime m_logTime;
 };
 
 }  // namespace shutterhand
