@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The web gallery side by side with nginx, in one run, on loopback: wrk (1 thread, 2 connections,
-# 10 seconds per figure) against nginx (one worker, started and stopped here) and against
+# 10 seconds per figure, in alternating rounds) against nginx (one worker, started and stopped here) and against
 # shutterhand-tool serve on the same files. Prints requests per second, the ratios, the peak resident
 # size of the gallery while it streams a 20 MB picture, and the time of the first gallery request after
 # 100 new 24-megapixel pictures on both cores beside the same on one core. Installs its peers (wrk,
@@ -97,30 +97,46 @@ stop_gallery() {
 }
 for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$port_nginx/file20k.jpg" && break; sleep 0.1; done
 
-rps() { # url
-    wrk -t1 -c2 -d"${duration}s" "$1" | awk '/Requests\/sec/ { print $2 }'
+rps() { # url [seconds]
+    wrk -t1 -c2 -d"${2:-$duration}s" "$1" | awk '/Requests\/sec/ { print $2 }'
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+# The machine's speed drifts by a factor of several within seconds when it is shared, so the two servers
+# take turns: five rounds of a fifth of the duration each, and the median of each side's rounds.
+rounds=5
+side_by_side() { # nginx-url gallery-url -> sets $nginx_rps and $gallery_rps
+    local slice=$(( duration / rounds > 0 ? duration / rounds : 1 )) a=() b=()
+    for _ in $(seq "$rounds"); do
+        a+=("$(rps "$1" "$slice")")
+        b+=("$(rps "$2" "$slice")")
+    done
+    nginx_rps=$(printf '%s\n' "${a[@]}" | median)
+    gallery_rps=$(printf '%s\n' "${b[@]}" | median)
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 peak_kib() { awk '/VmHWM/ { print $2 }' "/proc/$1/status"; }
 
-echo "wrk, 1 thread, 2 connections, ${duration} s per figure; nginx $(/usr/sbin/nginx -v 2>&1 | sed 's/.*\///'), one worker"
+echo "wrk, 1 thread, 2 connections, ${duration} s per figure ($rounds alternating rounds, medians); nginx $(/usr/sbin/nginx -v 2>&1 | sed 's/.*\///'), one worker"
 echo
 
 start_gallery
 # The first request makes the 500 thumbnails and reads the EXIF blocks; the figures are of later ones.
 curl -s -o "$www/gallery-page.html" "http://127.0.0.1:$port_gallery/index.html"
 
-nginx_small=$(rps "http://127.0.0.1:$port_nginx/file20k.jpg")
-gallery_small=$(rps "http://127.0.0.1:$port_gallery/file20k.jpg")
+side_by_side "http://127.0.0.1:$port_nginx/file20k.jpg" "http://127.0.0.1:$port_gallery/file20k.jpg"
+nginx_small=$nginx_rps
+gallery_small=$gallery_rps
 echo "20 KB file:            nginx $nginx_small req/s, gallery $gallery_small req/s, ratio $(ratio "$gallery_small" "$nginx_small") (target at least 0.50)"
 
-nginx_page=$(rps "http://127.0.0.1:$port_nginx/")
-gallery_page=$(rps "http://127.0.0.1:$port_gallery/index.html")
+side_by_side "http://127.0.0.1:$port_nginx/" "http://127.0.0.1:$port_gallery/index.html"
+nginx_page=$nginx_rps
+gallery_page=$gallery_rps
 echo "page of 500 pictures: nginx (the same page as a file) $nginx_page req/s, gallery $gallery_page req/s (target at least 500), ratio $(ratio "$gallery_page" "$nginx_page")"
 
 before=$(peak_kib "$gallery_pid")
-nginx_big=$(rps "http://127.0.0.1:$port_nginx/picture20m.jpg")
-gallery_big=$(rps "http://127.0.0.1:$port_gallery/picture20m.jpg")
+side_by_side "http://127.0.0.1:$port_nginx/picture20m.jpg" "http://127.0.0.1:$port_gallery/picture20m.jpg"
+nginx_big=$nginx_rps
+gallery_big=$gallery_rps
 after=$(peak_kib "$gallery_pid")
 echo "20 MB picture:        nginx $nginx_big req/s, gallery $gallery_big req/s, ratio $(ratio "$gallery_big" "$nginx_big"); gallery peak resident size $((before / 1024)) MiB before, $((after / 1024)) MiB after streaming"
 stop_gallery
