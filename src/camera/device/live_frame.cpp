@@ -11,7 +11,8 @@ constexpr int kMaxPadding = 512;
 
 bool IsJpegFrame(const QByteArray& bytes)
 {
-    if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xD8)
+    if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF
+        || static_cast<unsigned char>(bytes[1]) != 0xD8)
         return false;
     qsizetype end = bytes.size();
     const qsizetype lowest = std::max<qsizetype>(2, end - kMaxPadding);
