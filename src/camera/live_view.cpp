@@ -14,6 +14,10 @@ namespace shutterhand {
 namespace {
 
 constexpr int kDefaultPauseSeconds = 2;
+// Live frames are small; a frame that claims to be larger than this is left out, so that a faulty
+// camera cannot stall the UI thread with a huge decode.
+constexpr qint64 kMaxFramePixels = qint64{8192} * 8192;
+constexpr std::size_t kMaxFrameMemory = std::size_t{256} << 20;
 
 // The largest size of the frame's shape that fits into `area`: the frame is letterboxed, never cut.
 QSize fitInto(QSize frame, QSize area)
@@ -158,14 +162,15 @@ void LiveView::onFrameReady()
                                  static_cast<std::size_t>(frame->jpeg.size()));
     const QSize area = view->liveFrameArea();
     const auto header = imaging::ReadJpegHeader(bytes);
-    if (!header || area.isEmpty()) {
+    if (!header || area.isEmpty() || header.value().width <= 0 || header.value().height <= 0
+        || qint64{header.value().width} * header.value().height > kMaxFramePixels) {
         ++m_stats.undecodable;
         return;
     }
     // Decoded with DCT scaling straight to about the size it is shown at: a frame of a large sensor
     // costs little more than a small one.
     const QSize shown = fitInto(QSize(header.value().width, header.value().height), area);
-    const auto decoded = imaging::DecodeJpeg(bytes, {shown.width(), shown.height()});
+    const auto decoded = imaging::DecodeJpeg(bytes, {shown.width(), shown.height(), kMaxFrameMemory});
     if (!decoded) {
         ++m_stats.undecodable;
         qCDebug(lcLiveView) << "frame" << frame->number << "left out:" << decoded.error().message.c_str();
