@@ -202,8 +202,9 @@ int main(int argc, char** argv)
     std::printf("display  arrival to paint: mean %.2f ms   p95 %.2f ms   max %.2f ms   over %zu frames   "
                 "(target: under 30 ms)\n",
                 mean, percentile(latencies, 0.95), percentile(latencies, 1.0), latencies.size());
-    std::printf("pauses   UI thread longest: live view %.2f ms   without %.2f ms   ratio %.2f   (target: under 20 ms)\n",
-                livePauseMs, idlePauseMs, idlePauseMs > 0 ? livePauseMs / idlePauseMs : 0);
+    std::printf(
+        "pauses   UI thread longest: live view %.2f ms   without %.2f ms   ratio %.2f   (target: under 20 ms)\n",
+        livePauseMs, idlePauseMs, idlePauseMs > 0 ? livePauseMs / idlePauseMs : 0);
     std::printf("skipped  frames replaced before they were shown: %llu\n",
                 static_cast<unsigned long long>(session.currentDevice()->skippedLiveFrames()));
     window.close();
