@@ -142,12 +142,14 @@ void CameraWorker::run(const CloseCommand&)
     thread()->quit();
 }
 
-void CameraWorker::run(const StartLiveViewCommand&)
+void CameraWorker::run(const StartLiveViewCommand& command)
 {
+    m_liveRun = command.run;
     if (m_live)
         return;
     if (!m_open || m_lost || !m_liveSlot) {
-        emit liveViewEnded(deviceError(DeviceErrorKind::Lost, QStringLiteral("Die Kamera ist nicht verbunden.")));
+        emit liveViewEnded(deviceError(DeviceErrorKind::Lost, QStringLiteral("Die Kamera ist nicht verbunden.")),
+                           m_liveRun);
         return;
     }
     m_live = true;
@@ -207,7 +209,7 @@ void CameraWorker::grabLiveFrame()
 void CameraWorker::endLiveView(const DeviceError& error)
 {
     run(StopLiveViewCommand{});
-    emit liveViewEnded(error);
+    emit liveViewEnded(error, m_liveRun);
 }
 
 void CameraWorker::pollEvents()
@@ -307,7 +309,7 @@ void CameraWorker::declareLost(const DeviceError& error)
     if (m_live) {
         m_live = false;
         m_liveTimer.stop();
-        emit liveViewEnded(error);
+        emit liveViewEnded(error, m_liveRun);
     }
     emit lost(error);
 }

@@ -29,7 +29,9 @@ struct DeleteAllCommand {
 struct CloseCommand { };
 // Live view on: frames are fetched one after the other, between the other commands, until it is
 // switched off or the camera stops giving them.
-struct StartLiveViewCommand { };
+struct StartLiveViewCommand {
+    quint64 run = 0;  // which switching-on this is; its end is reported with it
+};
 struct StopLiveViewCommand { };
 using WorkerCommand = std::variant<OpenCommand, CaptureCommand, RefreshPropertiesCommand, DeleteAllCommand,
                                    CloseCommand, StartLiveViewCommand, StopLiveViewCommand>;
@@ -78,7 +80,7 @@ signals:
     // A live frame waits in the slot, which was empty before.
     void liveFrameReady();
     // Live view ended on its own: the camera refused it or stopped giving frames.
-    void liveViewEnded(const shutterhand::DeviceError& error);
+    void liveViewEnded(const shutterhand::DeviceError& error, quint64 run);
 
 private:
     void run(const OpenCommand&);
@@ -111,6 +113,7 @@ private:
     bool m_live = false;
     bool m_previewUsed = false;  // the driver has been asked for frames since it last ended them
     quint64 m_frameNumber = 0;
+    quint64 m_liveRun = 0;
     QElapsedTimer m_busySince;  // valid while the camera answers frames with "busy"
 };
 

@@ -206,7 +206,7 @@ void Device::StartLiveView()
     }
     m_liveView = true;
     m_liveSlot->take();
-    post(StartLiveViewCommand{});
+    post(StartLiveViewCommand{++m_liveRun});
 }
 
 void Device::StopLiveView()
@@ -218,14 +218,14 @@ void Device::StopLiveView()
     m_liveSlot->take();
 }
 
-void Device::onLiveViewEnded(const DeviceError& error)
+void Device::onLiveViewEnded(const DeviceError& error, quint64 run)
 {
-    if (!m_liveView)
-        return;  // switched off meanwhile; the worker's end is old news
-    m_liveView = false;
-    m_liveSlot->take();
     if (error.kind == DeviceErrorKind::NotSupported)
         m_description.liveView = false;
+    if (!m_liveView || run != m_liveRun)
+        return;  // switched off (and maybe on again) meanwhile; the worker's end is old news
+    m_liveView = false;
+    m_liveSlot->take();
     emit liveViewEnded(error.message);
 }
 

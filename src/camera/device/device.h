@@ -99,7 +99,7 @@ private:
     void onItemCreated(const CreatedItem& item);
     void onLost(const DeviceError& error);
     void checkWatchdog();
-    void onLiveViewEnded(const DeviceError& error);
+    void onLiveViewEnded(const DeviceError& error, quint64 run);
 
     QString m_deviceId;
     DeviceTimings m_timings;
@@ -117,6 +117,7 @@ private:
     bool m_lost = false;
     std::shared_ptr<LiveFrameSlot> m_liveSlot = std::make_shared<LiveFrameSlot>();
     bool m_liveView = false;
+    quint64 m_liveRun = 0;  // counts the switchings-on, so that the end of an earlier one is not taken for this one's
 };
 
 }  // namespace shutterhand
