@@ -61,6 +61,9 @@ public:
     // The check entry "Exif- Daten einblenden".
     virtual void ToggleExifOverlay() = 0;
     virtual bool exifOverlayChecked() const = 0;
+    // The check entry "Live-Ansicht" and its button: live view on or off.
+    virtual void toggleLiveView() = 0;
+    virtual bool liveViewChecked() const = 0;
     // What the camera properties dialog shows (empty lists without a connected camera).
     virtual CameraInfo cameraInfo() const = 0;
 

@@ -26,6 +26,10 @@ CameraSession::CameraSession(CameraSessionHost& host, DeviceManager& manager, QO
     : QObject(parent)
     , m_host(host)
     , m_manager(manager)
+    , m_liveView(host, [this] {
+        if (CameraView* view = m_host.cameraView())
+            view->showPicture(m_shownFile);
+    })
 {
     connect(&m_manager, &DeviceManager::deviceConnected, this, &CameraSession::onDeviceConnected);
     connect(&m_manager, &DeviceManager::deviceDisconnected, this, &CameraSession::onDeviceDisconnected);
@@ -169,6 +173,7 @@ void CameraSession::ReleaseDeviceService()
     if (m_releasing)
         endRelease();
     m_device.reset();
+    m_liveView.setDevice(nullptr);
     m_manager.shutdown();
 }
 
@@ -190,6 +195,7 @@ void CameraSession::chooseCamera(int index)
     // the same camera again must be able to open it.
     releaseCurrentDevice(QStringLiteral("Eine andere Kamera wurde gewählt."));
     m_device = ConnectDeviceByName(shownCameraText());
+    m_liveView.setDevice(m_device.get());
     if (m_device && m_index < 0) {
         // The list was rebuilt while the camera was being connected (a camera came or went).
         m_index = static_cast<int>(m_entryIds.lastIndexOf(m_device->DeviceID()));
@@ -258,6 +264,7 @@ void CameraSession::releaseCurrentDevice(const QString& reason)
         m_host.setWaitCursor(false);
     }
     m_device.reset();
+    m_liveView.setDevice(nullptr);
 }
 
 QString CameraSession::GetDeviceNameByID(const QString& deviceId)
@@ -323,6 +330,7 @@ void CameraSession::releaseShutter()
     m_releaseDevice = m_device.get();
     showControls();
     m_releaseLimit.start(captureTimeoutMs());
+    m_liveView.pauseForRelease();
     m_device->ExecuteCommand(wia::CommandTakePicture);
 }
 
@@ -357,6 +365,7 @@ void CameraSession::endRelease()
     m_releaseLimit.stop();
     m_noJpegGrace.stop();
     showControls();
+    m_liveView.releaseEnded();
 }
 
 void CameraSession::releaseCursor()

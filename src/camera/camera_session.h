@@ -3,6 +3,7 @@
 #include "camera/camera_service.h"
 #include "camera/camera_session_host.h"
 #include "camera/device/device_manager.h"
+#include "camera/live_view.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,6 +36,8 @@ public:
     void AskClearImageStore() override;
     void ToggleExifOverlay() override;
     bool exifOverlayChecked() const override { return m_exifChecked; }
+    void toggleLiveView() override { m_liveView.toggle(); }
+    bool liveViewChecked() const override { return m_liveView.checked(); }
     CameraInfo cameraInfo() const override;
     void SelectDeviceByName(const QString& name) override;
     void TriggerPicture() override;
@@ -71,6 +74,7 @@ public:
     const QString& exifText() const { return m_exifText; }
     bool releaseUnderWay() const { return m_releasing; }
     Device* currentDevice() const { return m_device.get(); }
+    LiveView& liveView() { return m_liveView; }
 
 private:
     DeviceServiceSettings serviceSettings() const;
@@ -134,6 +138,7 @@ private:
     bool m_saveAsEnabled = false;
     QString m_exifText;
     bool m_exifChecked = false;
+    LiveView m_liveView;  // after everything it shows
 };
 
 }  // namespace shutterhand

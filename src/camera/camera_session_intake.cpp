@@ -66,6 +66,7 @@ bool CameraSession::takeInJpeg(const DeviceItemPtr& item)
     m_shownFile = tmpFile;
     if (CameraView* view = m_host.cameraView())
         view->showPicture(tmpFile);
+    m_liveView.pictureShown();
     m_host.pushNewPicture(tmpFile);
 
     QString event;

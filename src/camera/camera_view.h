@@ -1,5 +1,8 @@
 #pragma once
 
+#include "imaging/rgb_image.h"
+
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +26,14 @@ public:
     virtual void showExifOverlay(const QString& /*text*/, bool /*visible*/) { }
     // The context menu entry "Bild speichern unter...".
     virtual void setSaveAsEnabled(bool /*enabled*/) { }
+
+    // --- live view
+    // The entry "Live-Ansicht" and its button: whether the camera offers it and whether it is on.
+    virtual void setLiveViewControls(bool /*available*/, bool /*running*/) { }
+    // The size of the picture area that live frames are fitted into; empty: live frames are not shown.
+    virtual QSize liveFrameArea() const { return {}; }
+    // Shows a live frame, decoded at about `size` (which fits the area), centred in the picture area.
+    virtual void showLiveFrame(const imaging::RgbImage& /*frame*/, QSize /*size*/) { }
 };
 
 }  // namespace shutterhand

@@ -7,11 +7,13 @@
 #include "camera/device/device_ids.h"
 #include "camera/device/device_manager.h"
 #include "camera/device/file_names.h"
+#include "common/atomic_file.h"
 #include "config/system_config.h"
 #include "config/var_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -20,12 +22,17 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace shutterhand {
 
 namespace {
 
 constexpr int kDefaultCaptureTimeoutSeconds = 30;
+// A camera in live view gives a frame well within this; a longer silence ends the preview command.
+constexpr int kFrameSilenceLimitMs = 10000;
+// More frames than a minute of live view at a high rate are not written by one command.
+constexpr int kMaxPreviewFrames = 10000;
 
 void printError(const QString& message) { std::fprintf(stderr, "shutterhand-tool: %s\n", qPrintable(message)); }
 
@@ -142,6 +149,19 @@ struct Service {
     }
 };
 
+// The file of frame `number` of `count`: the output itself for a single frame, else the output with
+// "_" and the number before its extension.
+QString frameFileName(const QString& output, int number, int count)
+{
+    if (count == 1)
+        return output;
+    const QFileInfo info(output);
+    const QString suffix = info.suffix();
+    const QString stem = suffix.isEmpty() ? output : output.left(output.size() - suffix.size() - 1);
+    return suffix.isEmpty() ? QStringLiteral("%1_%2").arg(stem).arg(number)
+                            : QStringLiteral("%1_%2.%3").arg(stem).arg(number).arg(suffix);
+}
+
 // Where the picture goes: the given file, into the given folder, or the camera's own name here.
 QString outputPath(const QString& output, const QString& cameraName)
 {
@@ -242,6 +262,96 @@ int runCaptureCommand(int argc, char** argv)
         return 1;
     }
     std::printf("%s\n", qPrintable(QDir::toNativeSeparators(written)));
+    return 0;
+}
+
+}  // namespace shutterhand
+
+namespace shutterhand {
+
+int runPreviewCommand(int argc, char** argv)
+{
+    static const char* const usage
+        = "preview [--camera NAME] [--simulated] [--port PORT]... [--no-usb] --output FILE [--count N]";
+    // --count belongs to this command alone; the rest are the camera options every command shares.
+    int count = 1;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--count") == 0 && i + 1 < argc) {
+            bool ok = false;
+            count = QString::fromLocal8Bit(argv[++i]).toInt(&ok);
+            if (!ok || count < 1 || count > kMaxPreviewFrames) {
+                printError(QStringLiteral("--count takes a number from 1 to %1").arg(kMaxPreviewFrames));
+                return 2;
+            }
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    const auto options = parseOptions(static_cast<int>(rest.size()), rest.data(), true, true, usage);
+    if (!options)
+        return 2;
+    if (options->output.isEmpty()) {
+        std::fprintf(stderr, "usage: shutterhand-tool %s\n", usage);
+        return 2;
+    }
+    Service service(*options);
+    const std::shared_ptr<Device> device = service.connect(*options);
+    if (!device)
+        return 1;
+    if (!device->canLiveView()) {
+        printError(QStringLiteral("the camera offers no live view"));
+        return 1;
+    }
+
+    QEventLoop loop;
+    QString failure;
+    int written = 0;
+    QElapsedTimer clock;
+    qint64 firstFrameNs = 0;
+    qint64 lastFrameNs = 0;
+    QTimer silence;
+    silence.setSingleShot(true);
+    QObject::connect(&silence, &QTimer::timeout, &loop, [&] {
+        failure
+            = QStringLiteral("no live frame came from the camera within %1 seconds").arg(kFrameSilenceLimitMs / 1000);
+        loop.quit();
+    });
+    QObject::connect(device.get(), &Device::liveFrameReady, &loop, [&] {
+        std::optional<LiveFrame> frame = device->takeLiveFrame();
+        if (!frame || written >= count)
+            return;
+        const QString target = frameFileName(options->output, written + 1, count);
+        if (const FileResult saved = writeFileAtomically(target, frame->jpeg); !saved.ok()) {
+            failure = QStringLiteral("the frame cannot be stored: ") + saved.error;
+            loop.quit();
+            return;
+        }
+        std::printf("%s\n", qPrintable(QDir::toNativeSeparators(target)));
+        if (++written == 1)
+            firstFrameNs = clock.nsecsElapsed();
+        lastFrameNs = clock.nsecsElapsed();
+        silence.start(kFrameSilenceLimitMs);
+        if (written == count)
+            loop.quit();
+    });
+    QObject::connect(device.get(), &Device::liveViewEnded, &loop, [&](const QString& reason) {
+        failure = QStringLiteral("live view ended: ") + reason;
+        loop.quit();
+    });
+    clock.start();
+    silence.start(kFrameSilenceLimitMs);
+    device->StartLiveView();
+    loop.exec();
+    device->StopLiveView();
+    if (written < count) {
+        printError(failure);
+        return 1;
+    }
+    // A single frame has no interval of its own: its rate is counted from the request.
+    const double seconds = static_cast<double>(count > 1 ? lastFrameNs - firstFrameNs : lastFrameNs) / 1e9;
+    const double rate = seconds > 0 ? (count > 1 ? count - 1 : 1) / seconds : 0;
+    std::printf("%d frames, %.1f frames per second\n", count, rate);
     return 0;
 }
 

@@ -14,4 +14,9 @@ int runCaptureCommand(int argc, char** argv);
 // One line per property: name, value and "read-only" or "writable", separated by tabs.
 int runPropertiesCommand(int argc, char** argv);
 
+// shutterhand-tool preview [--camera NAME] [--simulated] [--port PORT]... [--no-usb] --output FILE [--count N]
+// Writes N live view frames (FILE, or FILE with _1, _2 ... before its extension when N > 1) and prints
+// each file's path and then the frames per second.
+int runPreviewCommand(int argc, char** argv);
+
 }  // namespace shutterhand

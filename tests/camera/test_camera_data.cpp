@@ -4,6 +4,7 @@
 #include "camera/device/battery_level.h"
 #include "camera/device/camera_ports.h"
 #include "camera/device/file_names.h"
+#include "camera/device/live_frame.h"
 #include "camera/device/usb_match.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,33 @@ TEST(CameraPorts, EmptyValueListsNothing)
 {
     EXPECT_TRUE(ParseCameraPorts(QString()).ports.isEmpty());
     EXPECT_TRUE(ParseCameraPorts(QStringLiteral(" ; ;")).rejected.isEmpty());
+}
+
+// Live frames are judged by their bytes, since some cameras send them without a type.
+TEST(LiveFrames, AreWholeJpegPictures)
+{
+    const QByteArray jpeg("\xFF\xD8\xFF\xE0 body \xFF\xD9", 12);
+    EXPECT_TRUE(IsJpegFrame(jpeg));
+    EXPECT_TRUE(IsJpegFrame(jpeg + QByteArray(100, '\0')));   // padded to a block
+    EXPECT_FALSE(IsJpegFrame(jpeg + QByteArray(600, '\0')));  // more padding than a camera adds
+    EXPECT_FALSE(IsJpegFrame(jpeg.left(jpeg.size() - 1)));    // cut off
+    EXPECT_FALSE(IsJpegFrame(QByteArray("\x89PNG\r\n\x1A\n....\xFF\xD9", 14)));
+    EXPECT_FALSE(IsJpegFrame(QByteArray("\xFF\xD8", 2)));
+    EXPECT_FALSE(IsJpegFrame({}));
+}
+
+TEST(LiveFrames, TheNewestWinsAndOnlyAnEmptySlotCallsForTheTaker)
+{
+    LiveFrameSlot slot;
+    EXPECT_TRUE(slot.put({"a", 1, 1}));
+    EXPECT_FALSE(slot.put({"b", 2, 2}));
+    EXPECT_FALSE(slot.put({"c", 3, 3}));
+    const auto taken = slot.take();
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->number, 3u);
+    EXPECT_EQ(slot.skipped(), 2u);
+    EXPECT_FALSE(slot.take().has_value());
+    EXPECT_TRUE(slot.put({"d", 4, 4}));
 }
 
 TEST(CameraFileNames, StayInTheirFolder)

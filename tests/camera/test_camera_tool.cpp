@@ -6,6 +6,7 @@
 #include "tool/camera_commands.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtTest>
@@ -127,6 +128,63 @@ private slots:
         const Run run = runCommand(runCaptureCommand, {"--simulated", "--no-usb", "--output", dir.filePath("sim.jpg")});
         QCOMPARE(run.exitCode, 0);
         QVERIFY(readAll(dir.filePath("sim.jpg")).startsWith("\xFF\xD8"));
+    }
+
+    void previewWritesNumberedLiveFrames()
+    {
+        QTemporaryDir dir;
+        PtpipEmulator emulator;
+        QVERIFY(emulator.start({"--liveview", "--liveview-size", "160x120"}));
+        const Run run = runCommand(
+            runPreviewCommand,
+            {"--no-usb", "--port", emulator.portPath(), "--output", dir.filePath("lv.jpg"), "--count", "3"});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList lines = run.output.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4);
+        QByteArray previous;
+        for (int i = 1; i <= 3; ++i) {
+            QCOMPARE(lines[i - 1], dir.filePath(QStringLiteral("lv_%1.jpg").arg(i)));
+            const QByteArray frame = readAll(lines[i - 1]);
+            QVERIFY(frame.startsWith("\xFF\xD8") && frame.endsWith("\xFF\xD9"));
+            QVERIFY(frame != previous);
+            previous = frame;
+        }
+        QVERIFY(!QFile::exists(dir.filePath("lv.jpg")));
+        QVERIFY2(QRegularExpression(R"(^3 frames, \d+\.\d frames per second$)").match(lines[3]).hasMatch(),
+                 qPrintable(lines[3]));
+
+        // One frame of the simulated camera goes to the file itself.
+        const Run single = runCommand(runPreviewCommand, {"--simulated", "--no-usb", "--output", dir.filePath("sim")});
+        QCOMPARE(single.exitCode, 0);
+        QVERIFY(readAll(dir.filePath("sim")).startsWith("\xFF\xD8"));
+    }
+
+    void previewFailures_data()
+    {
+        QTest::addColumn<QStringList>("emulatorOptions");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("refused") << QStringList{"--liveview-fail"} << QStringList{"--output", "x.jpg"} << 1;
+        QTest::newRow("no live view") << QStringList() << QStringList{"--output", "x.jpg"} << 1;
+        QTest::newRow("no output") << QStringList{"--liveview"} << QStringList() << 2;
+        QTest::newRow("bad count") << QStringList{"--liveview"} << QStringList{"--output", "x.jpg", "--count", "0"}
+                                   << 2;
+    }
+
+    void previewFailures()
+    {
+        QFETCH(QStringList, emulatorOptions);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QTemporaryDir dir;
+        PtpipEmulator emulator;
+        QVERIFY(emulator.start(emulatorOptions));
+        QStringList all{"--no-usb", "--port", emulator.portPath()};
+        for (const QString& argument : arguments)
+            all.append(argument == "x.jpg" ? dir.filePath(argument) : argument);
+        const Run run = runCommand(runPreviewCommand, all);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY(!QFile::exists(dir.filePath("x.jpg")));
     }
 
     void failuresEndWithExitCodeOne_data()

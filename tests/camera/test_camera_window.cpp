@@ -26,10 +26,10 @@ namespace {
 struct WindowFixture : SessionFixture {
     std::unique_ptr<MainWindow> window;
 
-    MainWindow& open()
+    MainWindow& open(const QByteArray& extraVars = {})
     {
         writeLanguageFiles(folder);
-        writeVarDat(folder, "Images/:/Directory/:/%WORKDIR%www/\r\n");
+        writeVarDat(folder, "Images/:/Directory/:/%WORKDIR%www/\r\n" + extraVars);
         core = std::make_unique<ApplicationCore>(folder.path(), prompter, desktop);
         core->setActionRunner(&runner);
         manager = std::make_unique<DeviceManager>(
@@ -75,6 +75,15 @@ struct WindowFixture : SessionFixture {
         emit list->activated(index);
     }
 };
+
+// The log lines of a kind that contain `text`.
+int logLines(const ApplicationCore& core, LogKind kind, const QString& text)
+{
+    int found = 0;
+    for (const LogEntry& entry : core.logBook().entries())
+        found += entry.kind == kind && entry.message.contains(text) ? 1 : 0;
+    return found;
+}
 
 QString writeJpeg(const QString& path, int width, int height)
 {
@@ -168,6 +177,79 @@ private slots:
                      wia::CommandTakePicture);
         });
         QTest::mouseClick(info, Qt::LeftButton);
+    }
+
+    void liveViewRunsPausesForAReleaseAndStops()
+    {
+        WindowFixture f;
+        f.open("LiveViewPause/:/Integer/:/1\r\n");
+        if (!f.core->logBook().isOpen())
+            f.core->ToggleLogWindow();
+        auto* button = f.child<QPushButton>("ButtonLiveView");
+        auto* entry = f.child<QAction>("ActionLiveView");
+        auto* picture = f.child<QLabel>("ImagePicture");
+        QVERIFY(!button->isEnabled() && !entry->isEnabled());  // no camera yet
+        f.chooseCamera(0);
+        QVERIFY(button->isEnabled() && entry->isEnabled());
+        const LiveViewStats& stats = f.session->liveView().stats();
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(button->isChecked() && entry->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(stats.shown >= 5, 5000);
+        // 640 × 424 frames letterboxed into the frame of 389 × 295.
+        QCOMPARE(picture->pixmap().size(), QSize(389, 258));
+
+        // A release pauses live view; its picture (640 × 480) stays for the pause, then frames follow.
+        auto* release = f.child<QPushButton>("ButtonRelease");
+        QTest::mouseClick(release, Qt::LeftButton);
+        QVERIFY(f.session->liveView().paused());
+        QTRY_VERIFY_WITH_TIMEOUT(release->isEnabled(), 10000);
+        QCOMPARE(picture->pixmap().size(), QSize(389, 292));
+        const quint64 beforePause = stats.shown;
+        QTest::qWait(500);
+        QCOMPARE(stats.shown, beforePause);
+        QCOMPARE(picture->pixmap().size(), QSize(389, 292));
+        QVERIFY(button->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(stats.shown >= beforePause + 3, 5000);
+        QVERIFY(!f.session->liveView().paused());
+        QCOMPARE(picture->pixmap().size(), QSize(389, 258));
+
+        // Switched off from the picture's menu: the picture comes back and no frame follows.
+        entry->trigger();
+        QVERIFY(!button->isChecked() && !entry->isChecked());
+        QCOMPARE(picture->pixmap().size(), QSize(389, 292));
+        const quint64 afterStop = stats.shown;
+        QTest::qWait(300);
+        QCOMPARE(stats.shown, afterStop);
+        QCOMPARE(logLines(*f.core, LogKind::Notice, "Live-Ansicht wurde beendet"), 0);
+
+        // A camera that refuses live view ends it with a log line; the entry stays usable.
+        const auto camera = f.backend->cameras().first();
+        camera->refuseLiveView(true);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!button->isChecked(), 5000);
+        QCOMPARE(logLines(*f.core, LogKind::Notice, "verweigert die Live-Ansicht"), 1);
+        QVERIFY(button->isEnabled());
+
+        // Unplugged during live view: it ends with a log line, and the controls are disabled.
+        camera->refuseLiveView(false);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(stats.shown >= afterStop + 2, 5000);
+        camera->unplug();
+        QTRY_VERIFY_WITH_TIMEOUT(!button->isChecked() && !button->isEnabled(), 10000);
+        QCOMPARE(logLines(*f.core, LogKind::Notice, "Live-Ansicht wurde beendet"), 2);
+        QVERIFY(!entry->isEnabled());
+    }
+
+    void cameraWithoutLiveViewLeavesItsControlsDisabled()
+    {
+        WindowFixture f;
+        f.cameras.first().liveView = false;
+        f.open();
+        f.chooseCamera(0);
+        QVERIFY(f.child<QPushButton>("ButtonRelease")->isEnabled());
+        QVERIFY(!f.child<QPushButton>("ButtonLiveView")->isEnabled());
+        QVERIFY(!f.child<QAction>("ActionLiveView")->isEnabled());
     }
 
     void propertiesDialogListsRowsInOrderWithReadOnlyMarks()

@@ -19,6 +19,8 @@ public:
     void AskClearImageStore() override { }
     void ToggleExifOverlay() override { }
     bool exifOverlayChecked() const override { return false; }
+    void toggleLiveView() override { }
+    bool liveViewChecked() const override { return false; }
     CameraInfo cameraInfo() const override { return {}; }
     void SelectDeviceByName(const QString&) override { }
     void TriggerPicture() override { }

@@ -82,6 +82,7 @@ void MainWindow::buildControls()
         "QPushButton { color: white; background: #2b2d31; border: 1px solid #55585e; border-radius: 3px; }"
         "QPushButton:hover { background: #383b40; }"
         "QPushButton:pressed { background: #1e1f22; }"
+        "QPushButton:checked { background: #1e1f22; border-color: #d9a13b; color: #d9a13b; }"
         "QPushButton:disabled { color: #6c6f75; border-color: #3a3c40; }"
         "QComboBox { color: white; background: #2b2d31; border: 1px solid #55585e; border-radius: 3px;"
         "            padding: 1px 6px; }"

@@ -47,6 +47,9 @@ public:
     void showPicture(const QString& file) override;
     void showExifOverlay(const QString& text, bool visible) override;
     void setSaveAsEnabled(bool enabled) override;
+    void setLiveViewControls(bool available, bool running) override;
+    QSize liveFrameArea() const override;
+    void showLiveFrame(const imaging::RgbImage& frame, QSize size) override;
     bool copyPictureToClipboard(const QString& file) override;
     void openCameraInfo(const CameraInfo& info) override;
 
@@ -93,6 +96,7 @@ private:
     // The camera's share of the window (main_window_camera.cpp): its controls' commands and the menus
     // of the picture and of the EXIF overlay.
     void connectCameraControls();
+    void connectLiveViewControls();
     void setOverlayColour(QAction* chosen);
 
     ApplicationCore& m_core;
@@ -132,12 +136,14 @@ private:
     QMenu* m_pictureMenu = nullptr;
     QAction* m_actSaveAs = nullptr;
     QAction* m_actShowExif = nullptr;
+    QAction* m_actLiveView = nullptr;
 
     QLabel* m_logo = nullptr;
     QLabel* m_cameraLabel = nullptr;
     QComboBox* m_cameraList = nullptr;
     QPushButton* m_release = nullptr;
     QPushButton* m_cameraInfo = nullptr;
+    QPushButton* m_liveViewButton = nullptr;
     QFrame* m_pictureFrame = nullptr;
     QLabel* m_picture = nullptr;
     QLabel* m_exifLabel = nullptr;

@@ -46,10 +46,12 @@ void MainWindow::connectCameraControls()
         if (CameraService* camera = m_core.cameraService())
             camera->ToggleExifOverlay();
     });
+    connectLiveViewControls();
     m_picture->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_picture, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const CameraService* camera = m_core.cameraService();
         m_actShowExif->setChecked(camera && camera->exifOverlayChecked());
+        m_actLiveView->setChecked(camera && camera->liveViewChecked());
         m_pictureMenu->popup(m_picture->mapToGlobal(at));
     });
 
@@ -62,6 +64,47 @@ void MainWindow::connectCameraControls()
     m_exifLabel->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_exifLabel, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_overlayMenu->popup(m_exifLabel->mapToGlobal(at)); });
+}
+
+void MainWindow::connectLiveViewControls()
+{
+    // Live view: a check entry of the picture's menu and a small toggle button beside "Auslösen", both
+    // disabled until a camera that offers it is connected.
+    m_actLiveView = addAction(m_pictureMenu, QStringLiteral("ActionLiveView"), QStringLiteral("Live-Ansicht"), true);
+    m_actLiveView->setEnabled(false);
+    m_liveViewButton = new QPushButton(QStringLiteral("Live"), this);
+    m_liveViewButton->setObjectName(QStringLiteral("ButtonLiveView"));
+    m_liveViewButton->setGeometry(95, 96, 45, 25);
+    m_liveViewButton->setCheckable(true);
+    m_liveViewButton->setEnabled(false);
+    m_liveViewButton->setToolTip(QStringLiteral("Live-Ansicht"));
+    const auto toggle = [this] {
+        if (CameraService* camera = m_core.cameraService())
+            camera->toggleLiveView();
+    };
+    connect(m_actLiveView, &QAction::triggered, this, toggle);
+    connect(m_liveViewButton, &QPushButton::clicked, this, toggle);
+}
+
+void MainWindow::setLiveViewControls(bool available, bool running)
+{
+    m_actLiveView->setEnabled(available);
+    m_actLiveView->setChecked(running);
+    m_liveViewButton->setEnabled(available);
+    m_liveViewButton->setChecked(running);
+}
+
+QSize MainWindow::liveFrameArea() const { return m_picture->size(); }
+
+void MainWindow::showLiveFrame(const imaging::RgbImage& frame, QSize size)
+{
+    const QImage decoded(frame.pixels.data(), frame.width, frame.height, static_cast<qsizetype>(frame.stride()),
+                         QImage::Format_RGB888);
+    // The label centres the frame, which letterboxes it; the decoder came close to the size already,
+    // so the last step is a small one.
+    const QImage shown = decoded.size() == size ? decoded.copy()
+                                                : decoded.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_picture->setPixmap(QPixmap::fromImage(shown));
 }
 
 void MainWindow::setOverlayColour(QAction* chosen)

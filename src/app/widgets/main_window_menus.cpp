@@ -192,6 +192,9 @@ void MainWindow::applyLanguage()
     m_menuHelp->setTitle(text(25));
     m_release->setText(text(29));
     m_cameraInfo->setText(text(30));
+    m_actLiveView->setText(text(170));
+    m_liveViewButton->setText(text(171));
+    m_liveViewButton->setToolTip(text(170));
     m_cameraLabel->setText(text(28));
     m_cameraLabel->adjustSize();
     m_actBright->setText(text(32));

@@ -2,6 +2,8 @@
 
 #include "camera/device/device_types.h"
 
+#include <QByteArray>
+
 namespace shutterhand {
 
 // Something the camera reported between commands.
@@ -37,6 +39,12 @@ public:
     virtual DeviceResult<DriverEvent> waitForEvent(int timeoutMs) = 0;
     // Copies the file from the camera into `targetPath` (a new file).
     virtual DeviceStatus download(const CameraFile& file, const QString& targetPath) = 0;
+    // One frame of the camera's live picture, as the camera gives it (the worker checks that it is a
+    // JPEG). A camera that is busy says so at once (Busy); the caller decides whether to ask again.
+    virtual DeviceResult<QByteArray> capturePreview() = 0;
+    // Live view is over: the camera is put back the way it takes pictures (some makes keep the mirror up
+    // and the sensor on until they are told).
+    virtual void endPreview() = 0;
     // Closes the camera; the driver is not used again.
     virtual void close() = 0;
 };

@@ -7,6 +7,8 @@
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <chrono>
+
 Q_LOGGING_CATEGORY(lcCameraWorker, "shutterhand.camera.worker", QtInfoMsg)
 
 namespace shutterhand {
@@ -15,6 +17,11 @@ namespace {
 
 // Events are taken in small batches so that a burst of them cannot hold back the next command.
 constexpr int kEventsPerPoll = 16;
+// No screen shows more than this many frames a second; a camera that could give more (a network camera
+// answers within a few milliseconds) is asked no faster, which leaves the connection to the rest.
+constexpr int kMinFrameIntervalMs = 16;
+// A camera that answers a frame with "busy" (focusing, writing its card) is asked again after this.
+constexpr int kBusyFrameRetryMs = 40;
 
 }  // namespace
 
@@ -23,9 +30,12 @@ CameraWorker::CameraWorker(std::unique_ptr<CameraDriver> driver, QString staging
     , m_stagingDir(std::move(stagingDir))
     , m_timings(timings)
     , m_pollTimer(this)
+    , m_liveTimer(this)
 {
     m_pollTimer.setSingleShot(true);
     connect(&m_pollTimer, &QTimer::timeout, this, &CameraWorker::pollEvents);
+    m_liveTimer.setSingleShot(true);
+    connect(&m_liveTimer, &QTimer::timeout, this, &CameraWorker::grabLiveFrame);
 }
 
 CameraWorker::~CameraWorker()
@@ -124,6 +134,7 @@ void CameraWorker::run(const DeleteAllCommand& command)
 void CameraWorker::run(const CloseCommand&)
 {
     m_pollTimer.stop();
+    run(StopLiveViewCommand{});
     if (m_open) {
         m_open = false;
         m_driver->close();
@@ -131,12 +142,84 @@ void CameraWorker::run(const CloseCommand&)
     thread()->quit();
 }
 
+void CameraWorker::run(const StartLiveViewCommand& command)
+{
+    m_liveRun = command.run;
+    if (m_live)
+        return;
+    if (!m_open || m_lost || !m_liveSlot) {
+        emit liveViewEnded(deviceError(DeviceErrorKind::Lost, QStringLiteral("Die Kamera ist nicht verbunden.")),
+                           m_liveRun);
+        return;
+    }
+    m_live = true;
+    m_frameNumber = 0;
+    m_busySince.invalidate();
+    m_liveTimer.start(0);
+}
+
+void CameraWorker::run(const StopLiveViewCommand&)
+{
+    m_live = false;
+    m_liveTimer.stop();
+    if (m_previewUsed && m_open && !m_lost) {
+        m_previewUsed = false;
+        m_driver->endPreview();
+    }
+}
+
+void CameraWorker::grabLiveFrame()
+{
+    if (!m_live)
+        return;
+    QElapsedTimer took;
+    took.start();
+    m_previewUsed = true;
+    DeviceResult<QByteArray> frame = m_driver->capturePreview();
+    if (!frame.ok()) {
+        const DeviceError& error = frame.error();
+        if (error.kind == DeviceErrorKind::Busy) {
+            // A camera may be busy for a moment; one that stays busy has refused live view.
+            if (!m_busySince.isValid())
+                m_busySince.start();
+            if (m_busySince.elapsed() < m_timings.busyRetryMs) {
+                m_liveTimer.start(kBusyFrameRetryMs);
+                return;
+            }
+        }
+        noteFailure(error);
+        if (m_live)
+            endLiveView(error);
+        return;
+    }
+    m_busySince.invalidate();
+    m_failuresInRow = 0;
+    if (!IsJpegFrame(frame.value())) {
+        endLiveView(deviceError(DeviceErrorKind::Failed, QStringLiteral("Die Kamera liefert kein JPEG-Bild.")));
+        return;
+    }
+    const qint64 arrived
+        = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+    if (m_liveSlot->put({frame.value(), arrived, ++m_frameNumber}))
+        emit liveFrameReady();
+    m_liveTimer.start(static_cast<int>(std::max<qint64>(0, kMinFrameIntervalMs - took.elapsed())));
+}
+
+void CameraWorker::endLiveView(const DeviceError& error)
+{
+    run(StopLiveViewCommand{});
+    emit liveViewEnded(error, m_liveRun);
+}
+
 void CameraWorker::pollEvents()
 {
     if (!m_open || m_lost)
         return;
+    // While live view runs, the frames set the pace: a look for events only takes what is there.
+    const int waitMs = m_live ? 0 : m_timings.eventWaitMs;
     for (int i = 0; i < kEventsPerPoll; ++i) {
-        DeviceResult<DriverEvent> event = m_driver->waitForEvent(m_timings.eventWaitMs);
+        DeviceResult<DriverEvent> event = m_driver->waitForEvent(waitMs);
         if (!event.ok()) {
             if (noteFailure(event.error()))
                 return;
@@ -223,6 +306,11 @@ void CameraWorker::declareLost(const DeviceError& error)
     m_lost = true;
     m_pollTimer.stop();
     qCInfo(lcCameraWorker) << "camera lost:" << error.message;
+    if (m_live) {
+        m_live = false;
+        m_liveTimer.stop();
+        emit liveViewEnded(error, m_liveRun);
+    }
     emit lost(error);
 }
 

@@ -2,7 +2,9 @@
 
 #include "camera/device/camera_driver.h"
 #include "camera/device/device_timings.h"
+#include "camera/device/live_frame.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -25,8 +27,14 @@ struct DeleteAllCommand {
     quint64 ticket = 0;
 };
 struct CloseCommand { };
-using WorkerCommand
-    = std::variant<OpenCommand, CaptureCommand, RefreshPropertiesCommand, DeleteAllCommand, CloseCommand>;
+// Live view on: frames are fetched one after the other, between the other commands, until it is
+// switched off or the camera stops giving them.
+struct StartLiveViewCommand {
+    quint64 run = 0;  // which switching-on this is; its end is reported with it
+};
+struct StopLiveViewCommand { };
+using WorkerCommand = std::variant<OpenCommand, CaptureCommand, RefreshPropertiesCommand, DeleteAllCommand,
+                                   CloseCommand, StartLiveViewCommand, StopLiveViewCommand>;
 
 // The answer to a numbered command: no error, or what went wrong; a deletion also tells which files
 // are gone.
@@ -56,6 +64,8 @@ public:
 
     // Runs on the worker's thread (post it with QMetaObject::invokeMethod).
     void execute(const WorkerCommand& command);
+    // Where live frames go; set before the worker is moved to its thread.
+    void setLiveFrameSlot(std::shared_ptr<LiveFrameSlot> slot) { m_liveSlot = std::move(slot); }
 
 signals:
     void opened(const shutterhand::DeviceDescription& description);
@@ -67,6 +77,10 @@ signals:
     void itemCreated(const shutterhand::CreatedItem& item);
     void treeUpdated();
     void lost(const shutterhand::DeviceError& error);
+    // A live frame waits in the slot, which was empty before.
+    void liveFrameReady();
+    // Live view ended on its own: the camera refused it or stopped giving frames.
+    void liveViewEnded(const shutterhand::DeviceError& error, quint64 run);
 
 private:
     void run(const OpenCommand&);
@@ -74,6 +88,10 @@ private:
     void run(const RefreshPropertiesCommand& command);
     void run(const DeleteAllCommand& command);
     void run(const CloseCommand&);
+    void run(const StartLiveViewCommand&);
+    void run(const StopLiveViewCommand&);
+    void grabLiveFrame();
+    void endLiveView(const DeviceError& error);
     void pollEvents();
     void handleEvent(const DriverEvent& event);
     void stage(const CameraFile& file);
@@ -89,6 +107,14 @@ private:
     bool m_open = false;
     bool m_lost = false;
     int m_failuresInRow = 0;
+
+    std::shared_ptr<LiveFrameSlot> m_liveSlot;
+    QTimer m_liveTimer;
+    bool m_live = false;
+    bool m_previewUsed = false;  // the driver has been asked for frames since it last ended them
+    quint64 m_frameNumber = 0;
+    quint64 m_liveRun = 0;
+    QElapsedTimer m_busySince;  // valid while the camera answers frames with "busy"
 };
 
 }  // namespace shutterhand

@@ -29,6 +29,7 @@ Device::Device(QString deviceId, std::unique_ptr<CameraDriver> driver, QString s
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("camera ") + m_deviceId);
     m_worker = new CameraWorker(std::move(driver), std::move(stagingDir), timings);
+    m_worker->setLiveFrameSlot(m_liveSlot);
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &CameraWorker::opened, this, &Device::onOpened);
@@ -42,6 +43,11 @@ Device::Device(QString deviceId, std::unique_ptr<CameraDriver> driver, QString s
     connect(m_worker, &CameraWorker::itemCreated, this, &Device::onItemCreated);
     connect(m_worker, &CameraWorker::treeUpdated, this, &Device::treeUpdated);
     connect(m_worker, &CameraWorker::lost, this, &Device::onLost);
+    connect(m_worker, &CameraWorker::liveFrameReady, this, [this] {
+        if (m_liveView)
+            emit liveFrameReady();
+    });
+    connect(m_worker, &CameraWorker::liveViewEnded, this, &Device::onLiveViewEnded);
     m_thread->start();
 
     m_watchdog.setInterval(kWatchdogIntervalMs);
@@ -186,6 +192,43 @@ void Device::RefreshProperties()
     post(RefreshPropertiesCommand{track(PendingKind::Properties, {}, m_timings.commandMs)});
 }
 
+void Device::StartLiveView()
+{
+    if (m_liveView)
+        return;
+    if (m_lost || m_openState != OpenState::Open || !m_description.liveView) {
+        const QString reason = m_lost || m_openState != OpenState::Open
+            ? QStringLiteral("Die Kamera ist nicht verbunden.")
+            : QStringLiteral("Die Kamera bietet keine Live-Ansicht.");
+        QMetaObject::invokeMethod(
+            this, [this, reason] { emit liveViewEnded(reason); }, Qt::QueuedConnection);
+        return;
+    }
+    m_liveView = true;
+    m_liveSlot->take();
+    post(StartLiveViewCommand{++m_liveRun});
+}
+
+void Device::StopLiveView()
+{
+    if (!m_liveView)
+        return;
+    m_liveView = false;
+    post(StopLiveViewCommand{});
+    m_liveSlot->take();
+}
+
+void Device::onLiveViewEnded(const DeviceError& error, quint64 run)
+{
+    if (error.kind == DeviceErrorKind::NotSupported)
+        m_description.liveView = false;
+    if (!m_liveView || run != m_liveRun)
+        return;  // switched off (and maybe on again) meanwhile; the worker's end is old news
+    m_liveView = false;
+    m_liveSlot->take();
+    emit liveViewEnded(error.message);
+}
+
 void Device::onCommandFinished(const CommandOutcome& outcome)
 {
     const auto found = m_pending.find(outcome.ticket);
@@ -230,6 +273,10 @@ void Device::onLost(const DeviceError& error)
     const QString reason
         = error.message.isEmpty() ? QStringLiteral("Die Verbindung zur Kamera ist abgebrochen.") : error.message;
     qCInfo(lcDevice) << m_deviceId << "lost:" << reason;
+    if (m_liveView) {
+        m_liveView = false;
+        emit liveViewEnded(reason);
+    }
     // Whoever waits for an answer gets one: the camera will not give it any more.
     const QMap<quint64, Pending> pending = std::exchange(m_pending, {});
     for (const Pending& command : pending) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class QThread;
 
@@ -55,6 +56,17 @@ public:
 
     bool isLost() const { return m_lost; }
 
+    // Whether the camera offers live view; false once it has refused it as something it cannot do.
+    bool canLiveView() const { return m_description.liveView && !m_lost; }
+    bool liveViewRunning() const { return m_liveView; }
+    // Switches live view on or off. While it runs, liveFrameReady() says that takeLiveFrame() has a
+    // frame; it is not said again until that frame has been taken.
+    void StartLiveView();
+    void StopLiveView();
+    std::optional<LiveFrame> takeLiveFrame() { return m_liveSlot->take(); }
+    // Frames the camera gave that were replaced by newer ones before they were taken.
+    quint64 skippedLiveFrames() const { return m_liveSlot->skipped(); }
+
 signals:
     void commandFinished(const QString& commandId, const QString& error);
     void itemsRemoved(const QString& error);
@@ -64,6 +76,9 @@ signals:
     void propertiesChanged();
     // The connection is gone: unplugged, switched off, or the camera stopped answering.
     void lost(const QString& reason);
+    void liveFrameReady();
+    // Live view ended without being switched off: the camera refused it or is gone.
+    void liveViewEnded(const QString& reason);
 
 private:
     enum class OpenState { Opening, Open, Failed };
@@ -84,6 +99,7 @@ private:
     void onItemCreated(const CreatedItem& item);
     void onLost(const DeviceError& error);
     void checkWatchdog();
+    void onLiveViewEnded(const DeviceError& error, quint64 run);
 
     QString m_deviceId;
     DeviceTimings m_timings;
@@ -99,6 +115,9 @@ private:
     quint64 m_nextTicket = 1;
     QTimer m_watchdog;
     bool m_lost = false;
+    std::shared_ptr<LiveFrameSlot> m_liveSlot = std::make_shared<LiveFrameSlot>();
+    bool m_liveView = false;
+    quint64 m_liveRun = 0;  // counts the switchings-on, so that the end of an earlier one is not taken for this one's
 };
 
 }  // namespace shutterhand

@@ -61,6 +61,8 @@ struct DeviceDescription {
     QList<DeviceProperty> properties;
     QList<DeviceCommandInfo> commands;
     QList<DeviceEventInfo> events;
+    // The camera can show its live picture (capturePreview).
+    bool liveView = false;
 };
 
 enum class DeviceErrorKind {

@@ -16,6 +16,11 @@ namespace {
 constexpr int kCaptureLimitMs = 30000;
 // Even a large file comes off a slow connection within this.
 constexpr int kDownloadLimitMs = 120000;
+// A live frame is small; a camera that takes longer than this for one has stopped answering.
+constexpr int kPreviewLimitMs = 10000;
+// The switches that keep some makes in live view after the last frame (Canon EOS and Nikon: the mirror
+// stays up and the sensor on); they are switched off when live view ends.
+constexpr const char* kViewfinderSwitches[] = {"viewfinder", "eosviewfinder"};
 // Folders on a card are a few levels deep; a deeper tree is not walked further.
 constexpr int kMaxFolderDepth = 8;
 
@@ -86,6 +91,7 @@ DeviceResult<DeviceDescription> GphotoDriver::open()
     if (gp_camera_get_abilities(camera, &abilities) >= GP_OK) {
         m_canTrigger = abilities.operations & GP_OPERATION_TRIGGER_CAPTURE;
         m_canCapture = abilities.operations & GP_OPERATION_CAPTURE_IMAGE;
+        m_canPreview = abilities.operations & GP_OPERATION_CAPTURE_PREVIEW;
     }
     DeviceDescription description;
     DeviceResult<QList<DeviceProperty>> properties = readProperties();
@@ -98,6 +104,7 @@ DeviceResult<DeviceDescription> GphotoDriver::open()
     if (m_canTrigger || m_canCapture)
         description.commands.append(takePictureCommand());
     description.events = standardDeviceEvents();
+    description.liveView = m_canPreview;
     return description;
 }
 
@@ -220,6 +227,42 @@ DeviceStatus GphotoDriver::download(const CameraFile& file, const QString& targe
         || target.write(bytes, static_cast<qint64>(size)) != static_cast<qint64>(size) || !target.flush())
         return deviceError(DeviceErrorKind::Failed, QStringLiteral("%1: %2").arg(targetPath, target.errorString()));
     return deviceOk();
+}
+
+DeviceResult<QByteArray> GphotoDriver::capturePreview()
+{
+    Watchdog watchdog(*this, kPreviewLimitMs);
+    ::CameraFile* data = nullptr;
+    if (const int result = gp_file_new(&data); result < GP_OK)
+        return toDeviceError(result, QStringLiteral("Live-Ansicht"));
+    const FilePtr owner(data);
+    // The library switches live view on where a make needs it (Canon's viewfinder, Nikon's live view
+    // mode, the stream of a PTP 1.1 camera) with the first frame. A busy answer comes back at once.
+    if (const int result = gp_camera_capture_preview(m_camera.get(), data, m_context.get()); result < GP_OK)
+        return toDeviceError(result, QStringLiteral("Live-Ansicht"));
+    const char* bytes = nullptr;
+    unsigned long size = 0;
+    if (const int result = gp_file_get_data_and_size(data, &bytes, &size); result < GP_OK)
+        return toDeviceError(result, QStringLiteral("Live-Ansicht"));
+    // The frame's type is not looked at: frames of the PTP 1.1 stream come without one.
+    return QByteArray(bytes, static_cast<qsizetype>(size));
+}
+
+void GphotoDriver::endPreview()
+{
+    for (const char* name : kViewfinderSwitches) {
+        CameraWidget* widget = nullptr;
+        if (gp_camera_get_single_config(m_camera.get(), name, &widget, m_context.get()) < GP_OK)
+            continue;
+        const WidgetPtr owner(widget);
+        CameraWidgetType type;
+        if (gp_widget_get_type(widget, &type) < GP_OK || type != GP_WIDGET_TOGGLE)
+            continue;
+        int off = 0;
+        // A camera that does not take the switch stays as it is; nothing else depends on it.
+        if (gp_widget_set_value(widget, &off) >= GP_OK)
+            gp_camera_set_single_config(m_camera.get(), name, widget, m_context.get());
+    }
 }
 
 DeviceStatus GphotoDriver::deleteFile(const CameraFile& file)

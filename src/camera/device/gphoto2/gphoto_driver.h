@@ -25,6 +25,8 @@ public:
     DeviceStatus deleteFile(const CameraFile& file) override;
     DeviceResult<DriverEvent> waitForEvent(int timeoutMs) override;
     DeviceStatus download(const CameraFile& file, const QString& targetPath) override;
+    DeviceResult<QByteArray> capturePreview() override;
+    void endPreview() override;
     void close() override;
 
 private:
@@ -43,6 +45,7 @@ private:
     bool m_initialised = false;
     bool m_canTrigger = false;
     bool m_canCapture = false;
+    bool m_canPreview = false;
     std::atomic<qint64> m_deadline{0};  // on m_clock; 0: no limit
     QElapsedTimer m_clock;
     std::deque<CameraFile> m_captured;  // pictures of a blocking capture, reported by the next wait

@@ -48,6 +48,8 @@ public:
     {
         return m_camera->download(file, targetPath);
     }
+    DeviceResult<QByteArray> capturePreview() override { return m_camera->preview(); }
+    void endPreview() override { }
     void close() override { m_camera->close(); }
 
 private:
@@ -117,6 +119,18 @@ void SimulatedCamera::setHangOnRelease(bool hang)
     std::lock_guard lock(m_mutex);
     m_hang = hang;
     m_changed.notify_all();
+}
+
+void SimulatedCamera::refuseLiveView(bool refuse)
+{
+    std::lock_guard lock(m_mutex);
+    m_refuseLiveView = refuse;
+}
+
+int SimulatedCamera::liveFramesGiven() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_liveFrames;
 }
 
 void SimulatedCamera::unplug()
@@ -200,7 +214,38 @@ DeviceResult<DeviceDescription> SimulatedCamera::open()
     if (m_options.canCapture)
         description.commands.append(takePictureCommand());
     description.events = standardDeviceEvents();
+    description.liveView = m_options.liveView;
     return description;
+}
+
+DeviceResult<QByteArray> SimulatedCamera::preview()
+{
+    std::unique_lock lock(m_mutex);
+    if (m_unplugged)
+        return lostError();
+    if (!m_options.liveView)
+        return deviceError(DeviceErrorKind::NotSupported, QStringLiteral("Die Kamera bietet keine Live-Ansicht."));
+    if (m_refuseLiveView)
+        return deviceError(DeviceErrorKind::Failed, QStringLiteral("Die Kamera verweigert die Live-Ansicht."));
+    // The camera's pace: a frame is ready every interval, however quickly it is asked for the next.
+    const qint64 now = m_clock.elapsed();
+    if (m_nextFrameAt > now) {
+        m_changed.wait_for(lock, std::chrono::milliseconds(m_nextFrameAt - now), [this] { return m_unplugged; });
+        if (m_unplugged)
+            return lostError();
+    }
+    m_nextFrameAt += m_options.liveViewIntervalMs;
+    if (m_nextFrameAt < m_clock.elapsed())
+        m_nextFrameAt = m_clock.elapsed() + m_options.liveViewIntervalMs;  // nobody asked for a while
+    const int frame = ++m_liveFrames;
+    const SimulatedShot shot{m_options.liveViewWidth, m_options.liveViewHeight, frame, QDateTime::currentDateTime(),
+                             m_options.name};
+    const int colours = m_shotCounter;
+    lock.unlock();
+    QByteArray bytes = RenderSimulatedLiveFrame(shot, colours);
+    if (bytes.isEmpty())
+        return deviceError(DeviceErrorKind::Failed, QStringLiteral("Das Live-Bild konnte nicht erzeugt werden."));
+    return bytes;
 }
 
 DeviceResult<QList<CameraFile>> SimulatedCamera::files() const

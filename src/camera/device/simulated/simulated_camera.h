@@ -26,6 +26,10 @@ struct SimulatedCameraOptions {
     int captureDelayMs = 700;  // from the release to the picture on the card
     SimulatedShots shots = SimulatedShots::Jpeg;
     bool canCapture = true;
+    bool liveView = true;
+    int liveViewWidth = 640;
+    int liveViewHeight = 424;
+    int liveViewIntervalMs = 40;  // 25 frames a second
 };
 
 // The simulated camera itself: its card, its settings and the events it has to report. The UI thread
@@ -57,6 +61,10 @@ public:
     bool releaseClaim();
     // While set, a release never returns: the driver hangs as a camera's driver can.
     void setHangOnRelease(bool hang);
+    // While set, live view is refused: every frame is answered with an error.
+    void refuseLiveView(bool refuse);
+    // Live frames the camera has given since it was made.
+    int liveFramesGiven() const;
     // Unplugged: every later call of a connected driver fails as a lost connection does.
     void unplug();
     int pictureCount() const;
@@ -87,6 +95,7 @@ private:
     DeviceResult<DriverEvent> waitForEvent(int timeoutMs);
     DeviceStatus download(const CameraFile& file, const QString& targetPath) const;
     DeviceStatus remove(const CameraFile& file);
+    DeviceResult<QByteArray> preview();
     void close();
 
     // Takes the picture of one release; the caller holds the mutex.
@@ -112,6 +121,9 @@ private:
     bool m_hang = false;
     bool m_unplugged = false;
     bool m_open = false;
+    bool m_refuseLiveView = false;
+    int m_liveFrames = 0;
+    qint64 m_nextFrameAt = 0;  // on m_clock
 };
 
 }  // namespace shutterhand

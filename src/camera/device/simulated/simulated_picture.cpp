@@ -70,13 +70,12 @@ int textWidth(const QString& text, int scale)
     return static_cast<int>(text.size()) * (kGlyphWidth + 1) * scale - scale;
 }
 
-}  // namespace
-
-QByteArray RenderSimulatedPicture(const SimulatedShot& shot)
+// The clock picture of a shot, its colours chosen by `colourNumber`.
+imaging::RgbImage drawClockPicture(const SimulatedShot& shot, int colourNumber)
 {
     imaging::RgbImage image(shot.width, shot.height);
     // A diagonal colour field whose hue moves on with every shot, so that pictures differ at a glance.
-    const int hueShift = (shot.number * 47) % 256;
+    const int hueShift = (colourNumber * 47) % 256;
     for (int y = 0; y < image.height; ++y) {
         std::uint8_t* line = image.row(y);
         for (int x = 0; x < image.width; ++x) {
@@ -97,12 +96,28 @@ QByteArray RenderSimulatedPicture(const SimulatedShot& shot)
     drawText(image, date, (image.width - textWidth(date, small)) / 2, secondLine, small);
     drawText(image, number, (image.width - textWidth(number, small)) / 2, secondLine + (kGlyphHeight + 2) * small,
              small);
+    return image;
+}
 
-    const auto encoded = imaging::EncodeJpeg(image, 90);
+QByteArray toBytes(const std::vector<std::uint8_t>& encoded)
+{
+    return QByteArray(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(encoded.size()));
+}
+
+}  // namespace
+
+QByteArray RenderSimulatedLiveFrame(const SimulatedShot& shot, int pictureNumber)
+{
+    const auto encoded = imaging::EncodeJpeg(drawClockPicture(shot, pictureNumber), 75);
+    return encoded ? toBytes(encoded.value()) : QByteArray();
+}
+
+QByteArray RenderSimulatedPicture(const SimulatedShot& shot)
+{
+    const auto encoded = imaging::EncodeJpeg(drawClockPicture(shot, shot.number), 90);
     if (!encoded)
         return {};
-    const QByteArray jpeg(reinterpret_cast<const char*>(encoded.value().data()),
-                          static_cast<qsizetype>(encoded.value().size()));
+    const QByteArray jpeg = toBytes(encoded.value());
     ExifShot exif;
     exif.make = QByteArrayLiteral("Shutterhand");
     exif.model = shot.model.toUtf8();

@@ -18,5 +18,8 @@ struct SimulatedShot {
 
 // The JPEG file's bytes; empty when the encoder failed.
 QByteArray RenderSimulatedPicture(const SimulatedShot& shot);
+// A live view frame: the same clock picture with the frame's number (`shot.number`) on it, of the
+// colours of picture `pictureNumber`, without EXIF block and at a lower quality, as cameras send them.
+QByteArray RenderSimulatedLiveFrame(const SimulatedShot& shot, int pictureNumber);
 
 }  // namespace shutterhand
