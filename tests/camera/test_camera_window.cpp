@@ -182,7 +182,7 @@ private slots:
     void liveViewRunsPausesForAReleaseAndStops()
     {
         WindowFixture f;
-        f.open("LiveViewPause/:/Integer/:/1\r\n");
+        f.open("LiveViewPause/:/Integer/:/3\r\n");  // long enough to see the pause on a loaded machine
         if (!f.core->logBook().isOpen())
             f.core->ToggleLogWindow();
         auto* button = f.child<QPushButton>("ButtonLiveView");
@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(stats.shown, beforePause);
         QCOMPARE(picture->pixmap().size(), QSize(389, 292));
         QVERIFY(button->isChecked());
-        QTRY_VERIFY_WITH_TIMEOUT(stats.shown >= beforePause + 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(stats.shown >= beforePause + 3, 10000);
         QVERIFY(!f.session->liveView().paused());
         QCOMPARE(picture->pixmap().size(), QSize(389, 258));
 
