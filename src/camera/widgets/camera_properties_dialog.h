@@ -3,16 +3,25 @@
 #include "camera/camera_service.h"
 
 #include <QDialog>
+#include <QMap>
+#include <QPointer>
 
 #include <functional>
 
 class QTabWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace shutterhand {
 
-// "Kameraeigenschaften": what the connected camera offers, read-only, on three pages (properties with
-// their values and a mark for read-only ones, events, commands).
+class Device;
+class Prompter;
+class SettingEditor;
+
+// "Kameraeigenschaften": what the connected camera offers on three pages (properties with their values
+// and a mark for read-only ones, events, commands). Once the camera itself is attached, each writable
+// setting gets an editor that fits it; a change goes to the camera without waiting for it, and the
+// setting then shows what the camera reports.
 class CameraPropertiesDialog : public QDialog {
     Q_OBJECT
 
@@ -20,6 +29,11 @@ public:
     // `langText` gives the captions by their numbers in the language table.
     CameraPropertiesDialog(const std::function<QString(int)>& langText, const CameraInfo& info,
                            QWidget* parent = nullptr);
+
+    // Gives every writable setting of `device` an editor; refused values are reported through `prompter`.
+    void attachCamera(Device* device, Prompter& prompter);
+    // The editor of the setting shown in the row of that name; null for a read-only one.
+    SettingEditor* settingEditor(const QString& name) const { return m_editors.value(name); }
 
     QTreeWidget* propertiesList() const { return m_properties; }
     QTreeWidget* eventsList() const { return m_events; }
@@ -29,7 +43,15 @@ private:
     QTreeWidget* addPage(const QString& objectName, const QString& pageObjectName, const QString& caption,
                          const QString& first, const QString& second);
 
+    void changeSetting(const QString& name, const QString& value);
+    void onSettingAnswered(const QString& name, const QString& value, const QString& error);
+    void showCameraValues();
+
     QTabWidget* m_pages = nullptr;
+    QPointer<Device> m_device;
+    Prompter* m_prompter = nullptr;
+    QMap<QString, SettingEditor*> m_editors;  // by the row's name
+    QMap<QString, QTreeWidgetItem*> m_rows;   // by the row's name
     QTreeWidget* m_properties = nullptr;
     QTreeWidget* m_events = nullptr;
     QTreeWidget* m_commands = nullptr;

@@ -72,9 +72,8 @@ std::optional<QString> checked(const DeviceProperty& property, const QString& te
 SimulatedSettings::SimulatedSettings()
 {
     const QStringList isos{"100", "200", "400", "800", "1600", "3200", "6400"};
-    const QStringList shutterSpeeds{"30",    "15",    "8",     "4",     "2",      "1",      "1/2",    "1/4",
-                                    "1/8",   "1/15",  "1/30",  "1/60",  "1/125",  "1/250",  "1/500",  "1/1000",
-                                    "1/2000", "1/4000"};
+    const QStringList shutterSpeeds{"30",   "15",   "8",    "4",     "2",     "1",     "1/2",    "1/4",    "1/8",
+                                    "1/15", "1/30", "1/60", "1/125", "1/250", "1/500", "1/1000", "1/2000", "1/4000"};
     const QStringList apertures{"f/1.8", "f/2.8", "f/4", "f/5.6", "f/8", "f/11", "f/16", "f/22"};
     const QStringList whiteBalances{"Automatic", "Daylight", "Shade", "Cloudy", "Tungsten", "Fluorescent", "Flash"};
     m_settings = {
@@ -84,7 +83,8 @@ SimulatedSettings::SimulatedSettings()
         setting("White Balance", "whitebalance", "White Balance", SettingKind::Choice, "Automatic", whiteBalances),
         setting("Image Size", "imagesize", "Image Size", SettingKind::Choice, "2400x1600",
                 {"2400x1600", "1200x800", "640x424"}),
-        setting("Image Format", "imageformat", "Image Format", SettingKind::Choice, "JPEG", {"JPEG", "RAW", "RAW + JPEG"}),
+        setting("Image Format", "imageformat", "Image Format", SettingKind::Choice, "JPEG",
+                {"JPEG", "RAW", "RAW + JPEG"}),
         setting("Exposure Compensation", "exposurecompensation", "Exposure Compensation", SettingKind::Range, "0"),
         setting("Auto Focus", "autofocus", "Auto Focus", SettingKind::Toggle, "1"),
         setting("Artist", "artist", "Artist", SettingKind::Text, ""),
@@ -105,11 +105,13 @@ DeviceResult<DeviceProperty> SimulatedSettings::set(const QString& name, const Q
 {
     DeviceProperty* property = find(name);
     if (!property)
-        return deviceError(DeviceErrorKind::NotSupported, QStringLiteral("Die Kamera hat keine Einstellung „%1“.").arg(name));
+        return deviceError(DeviceErrorKind::NotSupported,
+                           QStringLiteral("Die Kamera hat keine Einstellung „%1“.").arg(name));
     const std::optional<QString> taken = checked(*property, value);
     if (!taken) {
-        return deviceError(DeviceErrorKind::Failed, QStringLiteral("Die Kamera bietet für „%1“ den Wert „%2“ nicht an.")
-                                                        .arg(property->Name, value));
+        return deviceError(
+            DeviceErrorKind::Failed,
+            QStringLiteral("Die Kamera bietet für „%1“ den Wert „%2“ nicht an.").arg(property->Name, value));
     }
     property->Value = *taken;
     return *property;
