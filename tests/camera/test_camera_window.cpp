@@ -344,10 +344,22 @@ private slots:
             QTRY_COMPARE(camera->settingValue("autofocus"), QStringLiteral("0"));
             compensation->setValue(-1);
             QTRY_COMPARE(camera->settingValue("Exposure Compensation"), QStringLiteral("-1"));
+            // Enter in the text field sets the text and leaves the dialog open.
+            artist->setFocus();
             artist->setText(QStringLiteral("Ana"));
-            emit artist->editingFinished();
+            QTest::keyClick(artist, Qt::Key_Return);
             QTRY_COMPARE(camera->settingValue("Artist"), QStringLiteral("Ana"));
+            QVERIFY(dialog->isVisible());
             QCOMPARE(f.prompter.messages.size(), 1);
+
+            // Closing while the camera answers waits for the answer, so that a refusal is still told.
+            camera->refuseSettings(1);
+            isoBox->setCurrentText(QStringLiteral("800"));
+            emit isoBox->activated(isoBox->currentIndex());
+            dialog->done(QDialog::Accepted);
+            QVERIFY(dialog->isVisible());
+            QTRY_VERIFY(!dialog->isVisible());
+            QCOMPARE(f.prompter.messages.size(), 2);
             checked = true;
         });
         QTest::mouseClick(f.child<QPushButton>("ButtonCameraInfo"), Qt::LeftButton);

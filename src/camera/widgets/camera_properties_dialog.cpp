@@ -122,6 +122,20 @@ void CameraPropertiesDialog::onSettingAnswered(const QString& name, const QStrin
             QStringLiteral("Die Kamera hat den Wert „%1“ für die Einstellung „%2“ nicht übernommen.\n\n%3")
                 .arg(value, name, error));
     }
+    if (m_closing)
+        done(*m_closing);
+}
+
+void CameraPropertiesDialog::done(int result)
+{
+    for (SettingEditor* editor : std::as_const(m_editors)) {
+        if (editor->waiting() && m_device && !m_device->isLost()) {
+            m_closing = result;
+            return;
+        }
+    }
+    m_closing.reset();
+    QDialog::done(result);
 }
 
 void CameraPropertiesDialog::showCameraValues()

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class QTabWidget;
 class QTreeWidget;
@@ -36,6 +37,10 @@ public:
     SettingEditor* settingEditor(const QString& name) const { return m_editors.value(name); }
 
     QTreeWidget* propertiesList() const { return m_properties; }
+
+    // Closing waits (with the dialog usable) until the camera has answered every change, so that a
+    // refusal is still told and nothing is left half done.
+    void done(int result) override;
     QTreeWidget* eventsList() const { return m_events; }
     QTreeWidget* commandsList() const { return m_commands; }
 
@@ -49,6 +54,7 @@ private:
 
     QTabWidget* m_pages = nullptr;
     QPointer<Device> m_device;
+    std::optional<int> m_closing;  // the result of a close that waits for the camera's answers
     Prompter* m_prompter = nullptr;
     QMap<QString, SettingEditor*> m_editors;  // by the row's name
     QMap<QString, QTreeWidgetItem*> m_rows;   // by the row's name

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -118,6 +119,17 @@ void SettingEditor::setWaiting(bool waiting)
     m_waiting = waiting;
     setEnabled(!waiting);
     setCursor(waiting ? Qt::BusyCursor : Qt::ArrowCursor);
+}
+
+void SettingEditor::keyPressEvent(QKeyEvent* event)
+{
+    // Enter in a text or number field hands the value to the camera; it must not also press the
+    // dialog's default button, which would close the dialog before the camera has answered.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SettingEditor::report()

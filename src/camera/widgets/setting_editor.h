@@ -36,6 +36,9 @@ signals:
     // The user chose `value`, which differs from the camera's.
     void edited(const QString& value);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void report();
 
