@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -345,12 +346,19 @@ private slots:
             compensation->setValue(-1);
             QTRY_COMPARE(camera->settingValue("Exposure Compensation"), QStringLiteral("-1"));
             // Enter in the text field sets the text and leaves the dialog open.
-            artist->setFocus();
             artist->setText(QStringLiteral("Ana"));
-            QTest::keyClick(artist, Qt::Key_Return);
-            QTRY_COMPARE(camera->settingValue("Artist"), QStringLiteral("Ana"));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(artist, &enter);
+            QTRY_VERIFY(!dialog->settingEditor("Artist")->waiting());
+            QCOMPARE(camera->settingValue("Artist"), QStringLiteral("Ana"));
             QVERIFY(dialog->isVisible());
             QCOMPARE(f.prompter.messages.size(), 1);
+            // A fresh read of the camera (the poll timer's) does not undo what the user is typing.
+            artist->setText(QStringLiteral("Ber"));
+            QSignalSpy refreshed(f.session->currentDevice(), &Device::propertiesChanged);
+            f.session->currentDevice()->RefreshProperties();
+            QVERIFY(refreshed.wait(3000));
+            QCOMPARE(artist->text(), QStringLiteral("Ber"));
 
             // Closing while the camera answers waits for the answer, so that a refusal is still told.
             camera->refuseSettings(1);

@@ -115,6 +115,9 @@ void CameraPropertiesDialog::onSettingAnswered(const QString& name, const QStrin
     if (!editor)
         return;  // a change made elsewhere (an action) is shown with the next refresh
     editor->setWaiting(m_device && m_device->isLost());
+    // The camera's value, also when it is the one it had before: the editor may show a refused one.
+    if (const DeviceProperty* setting = m_device ? m_device->property(name) : nullptr)
+        editor->showSetting(*setting);
     showCameraValues();
     if (!error.isEmpty() && m_prompter) {
         m_prompter->showMessage(
@@ -150,7 +153,7 @@ void CameraPropertiesDialog::showCameraValues()
         SettingEditor* editor = m_editors.value(row.key());
         // A setting that waits for the camera's answer keeps the value the user chose until it comes.
         if (editor && !editor->waiting())
-            editor->showSetting(*setting);
+            editor->refresh(*setting);
     }
 }
 

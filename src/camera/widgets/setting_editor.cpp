@@ -61,6 +61,7 @@ SettingEditor::SettingEditor(const DeviceProperty& setting, QWidget* parent)
         break;
     }
     input()->setObjectName(QStringLiteral("SettingInput"));
+    input()->installEventFilter(this);
     if (!setting.label.isEmpty() && setting.label != setting.Name)
         setToolTip(setting.label);
     showSetting(setting);
@@ -88,8 +89,15 @@ QString SettingEditor::value() const
     return m_text->text();
 }
 
+void SettingEditor::refresh(const DeviceProperty& setting)
+{
+    if (setting != m_setting)
+        showSetting(setting);
+}
+
 void SettingEditor::showSetting(const DeviceProperty& setting)
 {
+    m_setting = setting;
     m_shown = setting.Value;
     if (m_choices) {
         const QSignalBlocker blocker(m_choices);
@@ -121,15 +129,22 @@ void SettingEditor::setWaiting(bool waiting)
     setCursor(waiting ? Qt::BusyCursor : Qt::ArrowCursor);
 }
 
-void SettingEditor::keyPressEvent(QKeyEvent* event)
+bool SettingEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    // Enter in a text or number field hands the value to the camera; it must not also press the
-    // dialog's default button, which would close the dialog before the camera has answered.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
+    // Enter in a text or number field hands the value to the camera, and nothing more: it must not also
+    // press the dialog's default button, which would close the dialog before the camera has answered.
+    // The field cannot keep the key itself, since it is disabled at once while the camera answers, and a
+    // disabled widget passes its keys on to the dialog.
+    if ((m_text || m_number) && watched == input() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (m_number)
+                m_number->interpretText();
+            report();
+            return true;
+        }
     }
-    QWidget::keyPressEvent(event);
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingEditor::report()

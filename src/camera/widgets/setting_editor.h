@@ -24,6 +24,9 @@ public:
     QString value() const;
     // Shows the camera's value (and the setting's choices or range anew) without reporting an edit.
     void showSetting(const DeviceProperty& setting);
+    // The same, but only when the camera's setting differs from the one shown last: a periodic read of
+    // the camera does not undo what the user is typing or close a list the user has open.
+    void refresh(const DeviceProperty& setting);
     // Disabled while the camera answers a change.
     void setWaiting(bool waiting);
     bool waiting() const { return m_waiting; }
@@ -37,13 +40,14 @@ signals:
     void edited(const QString& value);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void report();
 
     SettingKind m_kind;
-    QString m_shown;  // the camera's value as last shown
+    QString m_shown;           // the camera's value as last shown
+    DeviceProperty m_setting;  // the camera's setting as last shown
     bool m_waiting = false;
     QComboBox* m_choices = nullptr;
     QDoubleSpinBox* m_number = nullptr;
