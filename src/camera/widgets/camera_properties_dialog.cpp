@@ -112,8 +112,11 @@ void CameraPropertiesDialog::changeSetting(const QString& name, const QString& v
 void CameraPropertiesDialog::onSettingAnswered(const QString& name, const QString& value, const QString& error)
 {
     SettingEditor* editor = m_editors.value(name);
-    if (!editor)
-        return;  // a change made elsewhere (an action) is shown with the next refresh
+    if (!editor || !editor->waiting()) {
+        // A change asked for elsewhere (an action): its value is shown, its answer is not the dialog's.
+        showCameraValues();
+        return;
+    }
     editor->setWaiting(m_device && m_device->isLost());
     // The camera's value, also when it is the one it had before: the editor may show a refused one.
     if (const DeviceProperty* setting = m_device ? m_device->property(name) : nullptr)
