@@ -12,6 +12,8 @@
 
 namespace shutterhand {
 
+class Device;
+
 // One row of the camera properties dialog: a property (name, value, read-only mark), an event or a
 // command (name and ID in `value`).
 struct CameraInfoRow {
@@ -66,6 +68,8 @@ public:
     virtual bool liveViewChecked() const = 0;
     // What the camera properties dialog shows (empty lists without a connected camera).
     virtual CameraInfo cameraInfo() const = 0;
+    // The connected camera, whose settings the properties dialog changes; null without one.
+    virtual Device* connectedCamera() const { return nullptr; }
 
     // --- operations that other parts (scripts, the series) call
     virtual void SelectDeviceByName(const QString& name) = 0;

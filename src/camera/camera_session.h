@@ -39,6 +39,7 @@ public:
     void toggleLiveView() override { m_liveView.toggle(); }
     bool liveViewChecked() const override { return m_liveView.checked(); }
     CameraInfo cameraInfo() const override;
+    Device* connectedCamera() const override { return m_device && !m_device->isLost() ? m_device.get() : nullptr; }
     void SelectDeviceByName(const QString& name) override;
     void TriggerPicture() override;
     FileResult DeleteCameraItems() override;

@@ -1,5 +1,5 @@
-// The camera commands of shutterhand-tool: cameras, capture and properties. They use the program's
-// device layer and the program folder's var.dat (SimulatedCamera, CameraPorts, CaptureTimeout).
+// The camera commands of shutterhand-tool: cameras, capture, properties, preview and set. They use the
+// program's device layer and the program folder's var.dat (SimulatedCamera, CameraPorts, CaptureTimeout).
 
 #include "tool/camera_commands.h"
 
@@ -353,6 +353,83 @@ int runPreviewCommand(int argc, char** argv)
     const double rate = seconds > 0 ? (count > 1 ? count - 1 : 1) / seconds : 0;
     std::printf("%d frames, %.1f frames per second\n", count, rate);
     return 0;
+}
+
+namespace {
+
+// One NAME=VALUE of the set command.
+struct Assignment {
+    QString name;
+    QString value;
+};
+
+// Sets one setting and waits for the camera's answer; the error text, empty when it was taken.
+QString setAndWait(Device& device, const Assignment& assignment)
+{
+    QEventLoop loop;
+    QString error = QStringLiteral("the camera did not answer");
+    bool answered = false;
+    QObject::connect(&device, &Device::propertySet, &loop,
+                     [&](const QString& name, const QString& value, const QString& reason) {
+                         if (answered || name != assignment.name || value != assignment.value)
+                             return;
+                         answered = true;
+                         error = reason;
+                         loop.quit();
+                     });
+    // The device's own watchdog answers long before this; it is only a last guard.
+    QTimer::singleShot(kFrameSilenceLimitMs * 6, &loop, &QEventLoop::quit);
+    device.SetProperty(assignment.name, assignment.value);
+    if (!answered)
+        loop.exec();
+    return error;
+}
+
+}  // namespace
+
+int runSetCommand(int argc, char** argv)
+{
+    static const char* const usage = "set [--camera NAME] [--simulated] [--port PORT]... [--no-usb] NAME=VALUE...";
+    // NAME=VALUE arguments are this command's own; the options (and their values) are the shared ones.
+    QList<Assignment> assignments;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if ((argument == QLatin1String("--camera") || argument == QLatin1String("--port")) && i + 1 < argc) {
+            rest.push_back(argv[i]);
+            rest.push_back(argv[++i]);
+        } else if (!argument.startsWith(QLatin1String("--")) && argument.indexOf(u'=') > 0) {
+            const qsizetype split = argument.indexOf(u'=');
+            assignments.append({argument.left(split).trimmed(), argument.mid(split + 1)});
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    const auto options = parseOptions(static_cast<int>(rest.size()), rest.data(), true, false, usage);
+    if (!options)
+        return 2;
+    if (assignments.isEmpty()) {
+        std::fprintf(stderr, "usage: shutterhand-tool %s\n", usage);
+        return 2;
+    }
+    Service service(*options);
+    const std::shared_ptr<Device> device = service.connect(*options);
+    if (!device)
+        return 1;
+    bool refused = false;
+    for (const Assignment& assignment : assignments) {
+        const QString error = setAndWait(*device, assignment);
+        if (!error.isEmpty()) {
+            refused = true;
+            printError(QStringLiteral("%1=%2 was refused: %3").arg(assignment.name, assignment.value, error));
+        }
+        // Each setting as the camera reports it now, also after a refusal; a setting the camera does not
+        // have is left out.
+        if (const DeviceProperty* now = device->property(assignment.name))
+            std::printf("%s=%s\n", qPrintable(assignment.name), qPrintable(now->Value));
+        std::fflush(stdout);
+    }
+    return refused ? 1 : 0;
 }
 
 }  // namespace shutterhand

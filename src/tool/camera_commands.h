@@ -19,4 +19,10 @@ int runPropertiesCommand(int argc, char** argv);
 // each file's path and then the frames per second.
 int runPreviewCommand(int argc, char** argv);
 
+// shutterhand-tool set [--camera NAME] [--simulated] [--port PORT]... [--no-usb] NAME=VALUE...
+// Sets the camera's settings in the order given (by the name the properties command lists, or the
+// camera's configuration name) and prints each as NAME=VALUE the way the camera reports it afterwards.
+// Exit code 1 when a value was refused (the others are set all the same), 2 for wrong usage.
+int runSetCommand(int argc, char** argv);
+
 }  // namespace shutterhand

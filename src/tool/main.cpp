@@ -22,6 +22,7 @@ const shutterhand::ToolCommand kCommands[] = {
     {"cameras", "list the cameras: name and ID", shutterhand::runCamerasCommand},
     {"capture", "take a picture with a camera and store it", shutterhand::runCaptureCommand},
     {"properties", "list a camera's properties", shutterhand::runPropertiesCommand},
+    {"set", "change a camera's settings and print them as the camera reports them", shutterhand::runSetCommand},
     {"preview", "write a camera's live view frames and print the frames per second", shutterhand::runPreviewCommand},
     {"ftp-push", "upload files with the program's FTP account", shutterhand::runFtpPushCommand},
     {"update", "install the online updates (--check: count them)", shutterhand::runUpdateCommand},

@@ -18,6 +18,7 @@ int runCamerasCommand(int argc, char** argv);
 int runCaptureCommand(int argc, char** argv);
 int runPropertiesCommand(int argc, char** argv);
 int runPreviewCommand(int argc, char** argv);
+int runSetCommand(int argc, char** argv);
 int runFtpPushCommand(int argc, char** argv);
 int runUpdateCommand(int argc, char** argv);
 int runUpdateServerCommand(int argc, char** argv);

@@ -187,6 +187,57 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath("x.jpg")));
     }
 
+    void setChangesSettingsAndPrintsTheCamerasValues_data()
+    {
+        QTest::addColumn<bool>("emulated");
+        QTest::addColumn<QStringList>("assignments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("simulated") << false << QStringList{"iso=800", "Shutter Speed=1/250", "whitebalance=daylight"}
+                                   << 0 << "iso=800\nShutter Speed=1/250\nwhitebalance=Daylight\n";
+        QTest::newRow("simulated, one refused")
+            << false << QStringList{"iso=123", "F-Number=f/8"} << 1 << "iso=400\nF-Number=f/8\n";
+        QTest::newRow("simulated, unknown setting") << false << QStringList{"Flux=1"} << 1 << "";
+        QTest::newRow("emulator") << true << QStringList{"Exposure Index=1600", "f-number=f/8", "whitebalance=Daylight"}
+                                  << 0 << "Exposure Index=1600\nf-number=f/8\nwhitebalance=Daylight\n";
+        QTest::newRow("emulator, refused and read-only")
+            << true << QStringList{"iso=123", "Battery Status=50", "iso=200"} << 1
+            << "iso=400\nBattery Status=80\niso=200\n";
+    }
+
+    void setChangesSettingsAndPrintsTheCamerasValues()
+    {
+        QFETCH(bool, emulated);
+        QFETCH(QStringList, assignments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        PtpipEmulator emulator;
+        QStringList arguments{"--no-usb"};
+        if (emulated) {
+            QVERIFY(emulator.start());
+            arguments += {"--port", emulator.portPath()};
+        } else {
+            arguments.append(QStringLiteral("--simulated"));
+        }
+        const Run run = runCommand(runSetCommand, arguments + assignments);
+        QCOMPARE(run.output, output);
+        QCOMPARE(run.exitCode, exitCode);
+    }
+
+    void setUsage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("nothing to set") << QStringList{"--simulated", "--no-usb"};
+        QTest::newRow("no value") << QStringList{"--simulated", "--no-usb", "iso"};
+        QTest::newRow("no name") << QStringList{"--simulated", "--no-usb", "=800"};
+    }
+
+    void setUsage()
+    {
+        QFETCH(QStringList, arguments);
+        QCOMPARE(runCommand(runSetCommand, arguments).exitCode, 2);
+    }
+
     void failuresEndWithExitCodeOne_data()
     {
         QTest::addColumn<QStringList>("emulatorOptions");

@@ -5,14 +5,19 @@
 #include "camera/device/device_ids.h"
 #include "camera/widgets/camera_properties_dialog.h"
 #include "camera/widgets/picture_loader.h"
+#include "camera/widgets/setting_editor.h"
 #include "imaging/jpeg_encoder.h"
 #include "session_fixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -284,6 +289,89 @@ private slots:
         QCOMPARE(empty.propertiesList()->topLevelItemCount(), 0);
         QCOMPARE(empty.eventsList()->topLevelItemCount(), 0);
         QCOMPARE(empty.commandsList()->topLevelItemCount(), 0);
+    }
+
+    void propertiesDialogChangesSettingsWithFittingEditors()
+    {
+        WindowFixture f;
+        f.open();
+        f.chooseCamera(0);
+        const auto camera = f.backend->cameras()[0];
+        bool checked = false;
+        onNextDialog([&](QWidget* shown) {
+            auto* dialog = qobject_cast<CameraPropertiesDialog*>(shown);
+            QVERIFY(dialog);
+            // Read-only properties keep their mark and get no editor.
+            QVERIFY(!dialog->settingEditor(wia::PropertyName));
+            QVERIFY(!dialog->settingEditor(wia::PropertyBatteryStatus));
+            SettingEditor* iso = dialog->settingEditor(wia::PropertyExposureIndex);
+            QVERIFY(iso && iso->kind() == SettingKind::Choice);
+            auto* isoBox = qobject_cast<QComboBox*>(iso->input());
+            QVERIFY(isoBox);
+            QCOMPARE(isoBox->count(), 7);
+            QCOMPARE(isoBox->currentText(), QStringLiteral("400"));
+            auto* compensation = qobject_cast<QDoubleSpinBox*>(dialog->settingEditor("Exposure Compensation")->input());
+            QVERIFY(compensation);
+            QCOMPARE(compensation->minimum(), -3.0);
+            QCOMPARE(compensation->maximum(), 3.0);
+            auto* focus = qobject_cast<QCheckBox*>(dialog->settingEditor("Auto Focus")->input());
+            QVERIFY(focus && focus->isChecked());
+            auto* artist = qobject_cast<QLineEdit*>(dialog->settingEditor("Artist")->input());
+            QVERIFY(artist);
+
+            // A choice goes to the camera without waiting for it: the editor waits, the dialog does not.
+            isoBox->setCurrentText(QStringLiteral("1600"));
+            emit isoBox->activated(isoBox->currentIndex());
+            QVERIFY(iso->waiting() && !iso->isEnabled());
+            QTRY_VERIFY(!iso->waiting());
+            QCOMPARE(camera->settingValue("iso"), QStringLiteral("1600"));
+            QCOMPARE(dialog->propertiesList()->topLevelItem(4)->text(1), QStringLiteral("1600"));
+
+            // A refused value: a German message naming setting and value, and the camera's value again.
+            camera->refuseSettings(1);
+            isoBox->setCurrentText(QStringLiteral("3200"));
+            emit isoBox->activated(isoBox->currentIndex());
+            QTRY_COMPARE(f.prompter.messages.size(), 1);
+            const QString message = f.prompter.messages.first().text;
+            QVERIFY2(message.contains("„3200“") && message.contains("„Exposure Index“")
+                         && message.contains("nicht übernommen"),
+                     qPrintable(message));
+            QCOMPARE(isoBox->currentText(), QStringLiteral("1600"));
+            QVERIFY(iso->isEnabled());
+            QCOMPARE(camera->settingValue("iso"), QStringLiteral("1600"));
+
+            // The other kinds of editor.
+            focus->click();
+            QTRY_COMPARE(camera->settingValue("autofocus"), QStringLiteral("0"));
+            compensation->setValue(-1);
+            QTRY_COMPARE(camera->settingValue("Exposure Compensation"), QStringLiteral("-1"));
+            // Enter in the text field sets the text and leaves the dialog open.
+            artist->setText(QStringLiteral("Ana"));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(artist, &enter);
+            QTRY_VERIFY(!dialog->settingEditor("Artist")->waiting());
+            QCOMPARE(camera->settingValue("Artist"), QStringLiteral("Ana"));
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(f.prompter.messages.size(), 1);
+            // A fresh read of the camera (the poll timer's) does not undo what the user is typing.
+            artist->setText(QStringLiteral("Ber"));
+            QSignalSpy refreshed(f.session->currentDevice(), &Device::propertiesChanged);
+            f.session->currentDevice()->RefreshProperties();
+            QVERIFY(refreshed.wait(3000));
+            QCOMPARE(artist->text(), QStringLiteral("Ber"));
+
+            // Closing while the camera answers waits for the answer, so that a refusal is still told.
+            camera->refuseSettings(1);
+            isoBox->setCurrentText(QStringLiteral("800"));
+            emit isoBox->activated(isoBox->currentIndex());
+            dialog->done(QDialog::Accepted);
+            QVERIFY(dialog->isVisible());
+            QTRY_VERIFY(!dialog->isVisible());
+            QCOMPARE(f.prompter.messages.size(), 2);
+            checked = true;
+        });
+        QTest::mouseClick(f.child<QPushButton>("ButtonCameraInfo"), Qt::LeftButton);
+        QVERIFY(checked);
     }
 
     void picturesFitTheirFrame_data()

@@ -373,6 +373,102 @@ private slots:
         QVERIFY(f.manager->ReleaseClaim(id));
         QVERIFY(f.manager->ConnectDevice(id).ok());
     }
+
+    // Each row: the name used, the value asked for, whether the camera takes it, and the value the
+    // setting then has (by its shown name).
+    void settingsAreSetOrRefusedAndShowTheCamerasValue_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<QString>("now");
+        QTest::newRow("iso by name") << "Exposure Index"
+                                     << "1600" << true << "Exposure Index"
+                                     << "1600";
+        QTest::newRow("iso by configuration name") << "iso"
+                                                   << "800" << true << "Exposure Index"
+                                                   << "800";
+        QTest::newRow("aperture") << "F-Number"
+                                  << "f/8" << true << "F-Number"
+                                  << "f/8";
+        QTest::newRow("shutter speed") << "shutterspeed"
+                                       << "1/1000" << true << "Shutter Speed"
+                                       << "1/1000";
+        QTest::newRow("white balance, other case") << "White Balance"
+                                                   << "daylight" << true << "White Balance"
+                                                   << "Daylight";
+        QTest::newRow("range on a step") << "Exposure Compensation"
+                                         << "-1" << true << "Exposure Compensation"
+                                         << "-1";
+        QTest::newRow("toggle") << "autofocus"
+                                << "off" << true << "Auto Focus"
+                                << "0";
+        QTest::newRow("text") << "Artist"
+                              << "Ana O'Neil" << true << "Artist"
+                              << "Ana O'Neil";
+        QTest::newRow("iso not offered") << "iso"
+                                         << "123" << false << "Exposure Index"
+                                         << "400";
+        QTest::newRow("range beyond its end") << "Exposure Compensation"
+                                              << "5" << false << "Exposure Compensation"
+                                              << "0";
+        QTest::newRow("range between steps") << "Exposure Compensation"
+                                             << "0.1" << false << "Exposure Compensation"
+                                             << "0";
+        QTest::newRow("toggle with a word") << "Auto Focus"
+                                            << "maybe" << false << "Auto Focus"
+                                            << "1";
+        QTest::newRow("read-only battery") << "Battery Status"
+                                           << "50" << false << "Name"
+                                           << "Shutterhand Simulator";
+        QTest::newRow("unknown setting") << "Flux"
+                                         << "1" << false << "Exposure Index"
+                                         << "400";
+    }
+
+    void settingsAreSetOrRefusedAndShowTheCamerasValue()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(bool, taken);
+        QFETCH(QString, shownName);
+        QFETCH(QString, now);
+        Fixture f;
+        const auto device = f.connectFirst();
+        QSignalSpy answered(device.get(), &Device::propertySet);
+        device->SetProperty(name, value);
+        QVERIFY(answered.wait(3000));
+        QCOMPARE(answered.first().at(0).toString(), name);
+        QCOMPARE(answered.first().at(1).toString(), value);
+        const QString error = answered.first().at(2).toString();
+        QCOMPARE(error.isEmpty(), taken);
+        QCOMPARE(propertyValue(device->Properties(), shownName), now);
+        QCOMPARE(f.backend->cameras()[0]->settingValue(shownName), now);
+    }
+
+    void aCameraThatRefusesEveryChangeKeepsItsValues()
+    {
+        Fixture f;
+        const auto camera = f.backend->cameras()[0];
+        const auto device = f.connectFirst();
+        camera->refuseSettings(1);
+        QSignalSpy answered(device.get(), &Device::propertySet);
+        device->SetProperty(QStringLiteral("iso"), QStringLiteral("800"));
+        QVERIFY(answered.wait(3000));
+        QVERIFY(!answered.first().at(2).toString().isEmpty());
+        QCOMPARE(device->property(QStringLiteral("iso"))->Value, QStringLiteral("400"));
+        // The next change goes through; the picture format also changes what a release puts on the card.
+        device->SetProperty(QStringLiteral("Image Format"), QStringLiteral("RAW + JPEG"));
+        QVERIFY(answered.wait(3000));
+        QCOMPARE(answered.last().at(2).toString(), QString());
+        QCOMPARE(camera->options().shots, SimulatedShots::RawAndJpeg);
+
+        camera->unplug();
+        device->SetProperty(QStringLiteral("iso"), QStringLiteral("800"));
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 3, 3000);
+        QVERIFY(!answered.last().at(2).toString().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(DeviceLayerTest)

@@ -168,6 +168,8 @@ bool MainWindow::copyPictureToClipboard(const QString& file)
 void MainWindow::openCameraInfo(const CameraInfo& info)
 {
     CameraPropertiesDialog dialog([this](int id) { return m_core.GetLangText(id); }, info, this);
+    if (const CameraService* camera = m_core.cameraService())
+        dialog.attachCamera(camera->connectedCamera(), m_prompter);
     dialog.exec();
 }
 

@@ -34,6 +34,10 @@ public:
     virtual DeviceStatus triggerCapture() = 0;
     // The current values of every property, in the order of open()'s description.
     virtual DeviceResult<QList<DeviceProperty>> readProperties() = 0;
+    // Sets one setting (by its name or its configuration name) to `value`, given as text the way the
+    // setting shows it. Returns the setting as the camera reports it afterwards, which is not always
+    // the value asked for; an error when the camera refused it or has no such writable setting.
+    virtual DeviceResult<DeviceProperty> setProperty(const QString& name, const QString& value) = 0;
     virtual DeviceStatus deleteFile(const CameraFile& file) = 0;
     // Waits up to `timeoutMs` for the camera's next event; Kind::None when there was none.
     virtual DeviceResult<DriverEvent> waitForEvent(int timeoutMs) = 0;

@@ -109,6 +109,35 @@ void CameraWorker::run(const RefreshPropertiesCommand& command)
         emit commandFinished(outcome);
 }
 
+void CameraWorker::run(const SetPropertyCommand& command)
+{
+    SettingOutcome outcome{command.ticket, std::nullopt, std::nullopt};
+    if (!m_open || m_lost) {
+        outcome.error = deviceError(DeviceErrorKind::Lost, QStringLiteral("Die Kamera ist nicht verbunden."));
+        emit propertySet(outcome);
+        return;
+    }
+    DeviceResult<DeviceProperty> result = m_driver->setProperty(command.name, command.value);
+    if (result.ok()) {
+        m_failuresInRow = 0;
+        outcome.property = result.value();
+        emit propertySet(outcome);
+        return;
+    }
+    outcome.error = result.error();
+    if (noteFailure(result.error()))
+        return;
+    // A refused value leaves the camera as it was, or as it chose: its settings are read anew, so that
+    // whoever shows the setting can show the camera's value again.
+    DeviceResult<QList<DeviceProperty>> properties = m_driver->readProperties();
+    if (properties.ok()) {
+        if (const DeviceProperty* now = FindProperty(properties.value(), command.name))
+            outcome.property = *now;
+        emit propertiesRead(properties.value());
+    }
+    emit propertySet(outcome);
+}
+
 void CameraWorker::run(const DeleteAllCommand& command)
 {
     CommandOutcome outcome{command.ticket, {}, {}};

@@ -26,6 +26,12 @@ struct RefreshPropertiesCommand {
 struct DeleteAllCommand {
     quint64 ticket = 0;
 };
+// Sets one setting; the setting as the camera reports it afterwards is the answer.
+struct SetPropertyCommand {
+    quint64 ticket = 0;
+    QString name;
+    QString value;
+};
 struct CloseCommand { };
 // Live view on: frames are fetched one after the other, between the other commands, until it is
 // switched off or the camera stops giving them.
@@ -34,7 +40,7 @@ struct StartLiveViewCommand {
 };
 struct StopLiveViewCommand { };
 using WorkerCommand = std::variant<OpenCommand, CaptureCommand, RefreshPropertiesCommand, DeleteAllCommand,
-                                   CloseCommand, StartLiveViewCommand, StopLiveViewCommand>;
+                                   CloseCommand, StartLiveViewCommand, StopLiveViewCommand, SetPropertyCommand>;
 
 // The answer to a numbered command: no error, or what went wrong; a deletion also tells which files
 // are gone.
@@ -42,6 +48,14 @@ struct CommandOutcome {
     quint64 ticket = 0;
     std::optional<DeviceError> error;
     QList<CameraFile> deleted;
+};
+
+// The answer to a SetPropertyCommand: the setting as the camera now reports it (also after a refusal,
+// when the camera could be asked), and the error when the value was not taken.
+struct SettingOutcome {
+    quint64 ticket = 0;
+    std::optional<DeviceProperty> property;
+    std::optional<DeviceError> error;
 };
 
 // A new file on the camera. A JPEG has already been copied into the staging file when this is posted;
@@ -71,6 +85,7 @@ signals:
     void opened(const shutterhand::DeviceDescription& description);
     void openFailed(const shutterhand::DeviceError& error);
     void commandFinished(const shutterhand::CommandOutcome& outcome);
+    void propertySet(const shutterhand::SettingOutcome& outcome);
     void propertiesRead(const QList<shutterhand::DeviceProperty>& properties);
     // The files on the camera right after it was opened.
     void filesListed(const QList<shutterhand::CameraFile>& files);
@@ -90,6 +105,7 @@ private:
     void run(const CloseCommand&);
     void run(const StartLiveViewCommand&);
     void run(const StopLiveViewCommand&);
+    void run(const SetPropertyCommand& command);
     void grabLiveFrame();
     void endLiveView(const DeviceError& error);
     void pollEvents();
@@ -121,3 +137,4 @@ private:
 
 Q_DECLARE_METATYPE(shutterhand::CommandOutcome)
 Q_DECLARE_METATYPE(shutterhand::CreatedItem)
+Q_DECLARE_METATYPE(shutterhand::SettingOutcome)

@@ -35,6 +35,7 @@ Device::Device(QString deviceId, std::unique_ptr<CameraDriver> driver, QString s
     connect(m_worker, &CameraWorker::opened, this, &Device::onOpened);
     connect(m_worker, &CameraWorker::openFailed, this, &Device::onOpenFailed);
     connect(m_worker, &CameraWorker::commandFinished, this, &Device::onCommandFinished);
+    connect(m_worker, &CameraWorker::propertySet, this, &Device::onPropertySet);
     connect(m_worker, &CameraWorker::propertiesRead, this, [this](const QList<DeviceProperty>& properties) {
         m_description.properties = properties;
         emit propertiesChanged();
@@ -110,10 +111,10 @@ void Device::onFilesListed(const QList<CameraFile>& files)
     m_items = items + m_items;
 }
 
-quint64 Device::track(PendingKind kind, const QString& commandId, int limitMs)
+quint64 Device::track(PendingKind kind, const QString& commandId, int limitMs, const QString& value)
 {
     const quint64 ticket = m_nextTicket++;
-    Pending pending{kind, commandId, {}, limitMs};
+    Pending pending{kind, commandId, {}, limitMs, value};
     pending.started.start();
     m_pending.insert(ticket, pending);
     m_watchdog.start();
@@ -190,6 +191,48 @@ void Device::RefreshProperties()
             return;  // the previous refresh has not been answered yet
     }
     post(RefreshPropertiesCommand{track(PendingKind::Properties, {}, m_timings.commandMs)});
+}
+
+void Device::SetProperty(const QString& name, const QString& value)
+{
+    QString refusal;
+    if (m_lost || m_openState != OpenState::Open)
+        refusal = QStringLiteral("Die Kamera ist nicht verbunden.");
+    if (!refusal.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [this, name, value, refusal] { emit propertySet(name, value, refusal); }, Qt::QueuedConnection);
+        return;
+    }
+    post(SetPropertyCommand{track(PendingKind::Setting, name, m_timings.commandMs, value), name, value});
+}
+
+void Device::onPropertySet(const SettingOutcome& outcome)
+{
+    const auto found = m_pending.find(outcome.ticket);
+    if (found == m_pending.end())
+        return;  // answered already: the watchdog or the loss of the camera came first
+    const Pending pending = *found;
+    m_pending.erase(found);
+    if (m_pending.isEmpty())
+        m_watchdog.stop();
+    if (outcome.property) {
+        // The setting as the camera reports it replaces the one known so far, under the same name: the
+        // driver may name it by its configuration name when it was asked that way.
+        for (DeviceProperty& known : m_description.properties) {
+            if (known.isNamed(outcome.property->Name)
+                || (!outcome.property->key.isEmpty() && known.isNamed(outcome.property->key))) {
+                known = *outcome.property;
+                break;
+            }
+        }
+    }
+    answerSetting(pending.commandId, pending.value, outcome.error ? outcome.error->message : QString());
+}
+
+void Device::answerSetting(const QString& name, const QString& value, const QString& error)
+{
+    emit propertySet(name, value, error);
+    emit propertiesChanged();
 }
 
 void Device::StartLiveView()
@@ -284,6 +327,8 @@ void Device::onLost(const DeviceError& error)
             emit commandFinished(command.commandId, reason);
         else if (command.kind == PendingKind::Deletion)
             emit itemsRemoved(reason);
+        else if (command.kind == PendingKind::Setting)
+            emit propertySet(command.commandId, command.value, reason);
     }
     emit lost(reason);
 }

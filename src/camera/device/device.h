@@ -54,6 +54,12 @@ public:
     // Asks the camera for fresh property values; propertiesChanged() follows when they have come.
     void RefreshProperties();
 
+    // The property of that name (its Name or its configuration name); null when there is none.
+    const DeviceProperty* property(const QString& name) const { return FindProperty(m_description.properties, name); }
+    // Asks the camera to set a setting to `value` (text, as the setting shows it); propertySet() tells
+    // how it went, and by then Properties() holds the value the camera reports.
+    void SetProperty(const QString& name, const QString& value);
+
     bool isLost() const { return m_lost; }
 
     // Whether the camera offers live view; false once it has refused it as something it cannot do.
@@ -74,6 +80,8 @@ signals:
     void itemCreated(const std::shared_ptr<shutterhand::DeviceItem>& item);
     void treeUpdated();
     void propertiesChanged();
+    // The answer to SetProperty(name, value): `error` is empty when the camera took the value.
+    void propertySet(const QString& name, const QString& value, const QString& error);
     // The connection is gone: unplugged, switched off, or the camera stopped answering.
     void lost(const QString& reason);
     void liveFrameReady();
@@ -82,20 +90,23 @@ signals:
 
 private:
     enum class OpenState { Opening, Open, Failed };
-    enum class PendingKind { Command, Deletion, Properties };
+    enum class PendingKind { Command, Deletion, Properties, Setting };
     struct Pending {
         PendingKind kind = PendingKind::Command;
-        QString commandId;  // for a command
+        QString commandId;  // for a command; the setting's name for a setting
         QElapsedTimer started;
         int limitMs = 0;
+        QString value;  // for a setting: the value asked for
     };
 
     void post(WorkerCommand command);
     void onOpened(const DeviceDescription& description);
     void onFilesListed(const QList<CameraFile>& files);
-    quint64 track(PendingKind kind, const QString& commandId, int limitMs);
+    quint64 track(PendingKind kind, const QString& commandId, int limitMs, const QString& value = {});
     void onOpenFailed(const DeviceError& error);
     void onCommandFinished(const CommandOutcome& outcome);
+    void onPropertySet(const SettingOutcome& outcome);
+    void answerSetting(const QString& name, const QString& value, const QString& error);
     void onItemCreated(const CreatedItem& item);
     void onLost(const DeviceError& error);
     void checkWatchdog();

@@ -15,6 +15,26 @@ bool CameraFile::isJpeg() const
         || name.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive);
 }
 
+bool DeviceProperty::isNamed(const QString& name) const
+{
+    return Name.compare(name, Qt::CaseInsensitive) == 0
+        || (!key.isEmpty() && key.compare(name, Qt::CaseInsensitive) == 0);
+}
+
+const DeviceProperty* FindProperty(const QList<DeviceProperty>& properties, const QString& name)
+{
+    // An exact name wins over the same name in other letter case and over a configuration name.
+    for (const DeviceProperty& property : properties) {
+        if (property.Name == name)
+            return &property;
+    }
+    for (const DeviceProperty& property : properties) {
+        if (property.isNamed(name))
+            return &property;
+    }
+    return nullptr;
+}
+
 QString DeviceInfo::name() const
 {
     for (const DeviceProperty& property : Properties) {

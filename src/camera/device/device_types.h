@@ -5,20 +5,52 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 #include <variant>
 
 namespace shutterhand {
 
+// What kind of value a camera setting holds, and so which editor fits it.
+enum class SettingKind {
+    Text,    // free text
+    Choice,  // one of `choices`
+    Range,   // a number from `minimum` to `maximum` in steps of `step`
+    Toggle,  // "1" (on) or "0" (off)
+    Date,    // a time, shown and set as "yyyy-MM-dd HH:mm:ss"
+};
+
 // One property of a device or of a device's description: its name, its value as text, and whether the
-// camera lets it be changed.
+// camera lets it be changed. A camera's setting also says how it may be changed: its kind, its choices
+// or its range, and the camera's own name and label for it.
 struct DeviceProperty {
+    DeviceProperty() = default;
+    DeviceProperty(QString name, QString value, bool readOnly)
+        : Name(std::move(name))
+        , Value(std::move(value))
+        , IsReadOnly(readOnly)
+    { }
+
     QString Name;
     QString Value;
     bool IsReadOnly = true;
 
+    QString key;    // the camera's configuration name ("iso"); empty when it is the same as Name
+    QString label;  // the camera's label ("ISO Speed"); empty when it has none
+    SettingKind kind = SettingKind::Text;
+    QStringList choices;
+    double minimum = 0;
+    double maximum = 0;
+    double step = 0;
+
+    // Whether `name` names this property: its Name or its configuration name, letter case ignored.
+    bool isNamed(const QString& name) const;
+
     bool operator==(const DeviceProperty&) const = default;
 };
+
+// The property of that name (see DeviceProperty::isNamed); null when there is none.
+const DeviceProperty* FindProperty(const QList<DeviceProperty>& properties, const QString& name);
 
 struct DeviceCommandInfo {
     QString CommandID;

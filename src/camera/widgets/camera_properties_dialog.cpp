@@ -1,5 +1,9 @@
 #include "camera/widgets/camera_properties_dialog.h"
 
+#include "camera/device/device.h"
+#include "camera/widgets/setting_editor.h"
+#include "common/prompter.h"
+
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPainter>
@@ -50,6 +54,7 @@ CameraPropertiesDialog::CameraPropertiesDialog(const std::function<QString(int)>
         auto* item = new QTreeWidgetItem(m_properties, {row.name, row.value});
         if (row.readOnly)
             item->setIcon(0, readOnly);
+        m_rows.insert(row.name, item);
     }
     for (const CameraInfoRow& row : info.events)
         new QTreeWidgetItem(m_events, {row.name, row.value});
@@ -66,6 +71,93 @@ CameraPropertiesDialog::CameraPropertiesDialog(const std::function<QString(int)>
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
+}
+
+void CameraPropertiesDialog::attachCamera(Device* device, Prompter& prompter)
+{
+    m_device = device;
+    m_prompter = &prompter;
+    if (!device)
+        return;
+    for (auto row = m_rows.cbegin(); row != m_rows.cend(); ++row) {
+        const DeviceProperty* setting = device->property(row.key());
+        if (!setting || setting->Name != row.key() || setting->IsReadOnly)
+            continue;
+        auto* editor = new SettingEditor(*setting);
+        editor->setObjectName(QStringLiteral("Setting ") + row.key());
+        const QString name = row.key();
+        connect(editor, &SettingEditor::edited, this,
+                [this, name](const QString& value) { changeSetting(name, value); });
+        m_properties->setItemWidget(row.value(), 1, editor);
+        m_editors.insert(name, editor);
+    }
+    connect(device, &Device::propertySet, this, &CameraPropertiesDialog::onSettingAnswered);
+    connect(device, &Device::propertiesChanged, this, &CameraPropertiesDialog::showCameraValues);
+    connect(device, &Device::lost, this, [this] {
+        for (SettingEditor* editor : std::as_const(m_editors))
+            editor->setEnabled(false);
+    });
+}
+
+void CameraPropertiesDialog::changeSetting(const QString& name, const QString& value)
+{
+    SettingEditor* editor = m_editors.value(name);
+    if (!editor || !m_device)
+        return;
+    // The dialog stays usable while the camera answers; only this setting waits for it.
+    editor->setWaiting(true);
+    m_device->SetProperty(name, value);
+}
+
+void CameraPropertiesDialog::onSettingAnswered(const QString& name, const QString& value, const QString& error)
+{
+    SettingEditor* editor = m_editors.value(name);
+    if (!editor || !editor->waiting()) {
+        // A change asked for elsewhere (an action): its value is shown, its answer is not the dialog's.
+        showCameraValues();
+        return;
+    }
+    editor->setWaiting(m_device && m_device->isLost());
+    // The camera's value, also when it is the one it had before: the editor may show a refused one.
+    if (const DeviceProperty* setting = m_device ? m_device->property(name) : nullptr)
+        editor->showSetting(*setting);
+    showCameraValues();
+    if (!error.isEmpty() && m_prompter) {
+        m_prompter->showMessage(
+            Prompter::Icon::Warning,
+            QStringLiteral("Die Kamera hat den Wert „%1“ für die Einstellung „%2“ nicht übernommen.\n\n%3")
+                .arg(value, name, error));
+    }
+    if (m_closing)
+        done(*m_closing);
+}
+
+void CameraPropertiesDialog::done(int result)
+{
+    for (SettingEditor* editor : std::as_const(m_editors)) {
+        if (editor->waiting() && m_device && !m_device->isLost()) {
+            m_closing = result;
+            return;
+        }
+    }
+    m_closing.reset();
+    QDialog::done(result);
+}
+
+void CameraPropertiesDialog::showCameraValues()
+{
+    if (!m_device)
+        return;
+    for (auto row = m_rows.cbegin(); row != m_rows.cend(); ++row) {
+        const DeviceProperty* setting = m_device->property(row.key());
+        if (!setting)
+            continue;
+        row.value()->setText(1, setting->Value);
+        SettingEditor* editor = m_editors.value(row.key());
+        // A setting that waits for the camera's answer keeps the value the user chose until it comes.
+        if (editor && !editor->waiting())
+            editor->refresh(*setting);
+    }
 }
 
 QTreeWidget* CameraPropertiesDialog::addPage(const QString& objectName, const QString& pageObjectName,

@@ -81,6 +81,26 @@ QString findValue(CameraWidget* root, const char* name)
     return widgetValue(child).value_or(QString()).trimmed();
 }
 
+QString widgetLabel(CameraWidget* widget)
+{
+    const char* label = nullptr;
+    gp_widget_get_label(widget, &label);
+    return label ? QString::fromUtf8(label) : QString();
+}
+
+// The choices of a menu or a list of radio buttons, in the camera's order.
+QStringList widgetChoices(CameraWidget* widget)
+{
+    QStringList choices;
+    const int count = gp_widget_count_choices(widget);
+    for (int i = 0; i < count; ++i) {
+        const char* choice = nullptr;
+        if (gp_widget_get_choice(widget, i, &choice) >= GP_OK && choice)
+            choices.append(QString::fromUtf8(choice));
+    }
+    return choices;
+}
+
 void collect(CameraWidget* widget, QList<DeviceProperty>& out, bool top)
 {
     const CameraWidgetType type = widgetType(widget);
@@ -95,24 +115,116 @@ void collect(CameraWidget* widget, QList<DeviceProperty>& out, bool top)
         }
         return;
     }
-    const std::optional<QString> value = widgetValue(widget);
-    if (!value)
-        return;
-    int readOnly = 0;
-    gp_widget_get_readonly(widget, &readOnly);
-    QString name = widgetName(widget);
-    QString text = *value;
-    if (name == QLatin1String("batterylevel")) {
-        name = wia::PropertyBatteryStatus;
-        if (const auto percent = BatteryPercent(text, widgetRange(widget)))
-            text = QString::number(*percent);
-    } else if (name == QLatin1String("iso")) {
-        name = wia::PropertyExposureIndex;
-    }
-    out.append({name, text, readOnly != 0});
+    if (std::optional<DeviceProperty> property = PropertyFromWidget(widget))
+        out.append(*property);
 }
 
 }  // namespace
+
+std::optional<DeviceProperty> PropertyFromWidget(CameraWidget* widget)
+{
+    const std::optional<QString> value = widgetValue(widget);
+    if (!value)
+        return std::nullopt;
+    int readOnly = 0;
+    gp_widget_get_readonly(widget, &readOnly);
+    const QString key = widgetName(widget);
+    DeviceProperty property(key, *value, readOnly != 0);
+    property.key = key;
+    property.label = widgetLabel(widget);
+    switch (widgetType(widget)) {
+    case GP_WIDGET_RADIO:
+    case GP_WIDGET_MENU:
+        property.kind = SettingKind::Choice;
+        property.choices = widgetChoices(widget);
+        break;
+    case GP_WIDGET_RANGE: {
+        property.kind = SettingKind::Range;
+        float minimum = 0, maximum = 0, step = 0;
+        if (gp_widget_get_range(widget, &minimum, &maximum, &step) >= GP_OK) {
+            property.minimum = minimum;
+            property.maximum = maximum;
+            property.step = step;
+        }
+        break;
+    }
+    case GP_WIDGET_TOGGLE:
+        property.kind = SettingKind::Toggle;
+        break;
+    case GP_WIDGET_DATE:
+        property.kind = SettingKind::Date;
+        break;
+    default:
+        break;
+    }
+    if (key == QLatin1String("batterylevel")) {
+        property.Name = wia::PropertyBatteryStatus;
+        if (const auto percent = BatteryPercent(property.Value, widgetRange(widget)))
+            property.Value = QString::number(*percent);
+    } else if (key == QLatin1String("iso")) {
+        property.Name = wia::PropertyExposureIndex;
+    }
+    return property;
+}
+
+QString ConfigName(const QString& name)
+{
+    if (name.compare(wia::PropertyExposureIndex, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("iso");
+    if (name.compare(wia::PropertyBatteryStatus, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("batterylevel");
+    return name;
+}
+
+DeviceStatus SetWidgetValue(CameraWidget* widget, const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    int result = GP_OK;
+    switch (widgetType(widget)) {
+    case GP_WIDGET_TEXT:
+    case GP_WIDGET_RADIO:
+    case GP_WIDGET_MENU: {
+        // The camera decides whether it takes a value that is not among the choices: some drivers offer
+        // more than they list (a shutter speed in between), and a refusal comes from the camera itself.
+        const QByteArray bytes = (widgetType(widget) == GP_WIDGET_TEXT ? text : trimmed).toUtf8();
+        result = gp_widget_set_value(widget, bytes.constData());
+        break;
+    }
+    case GP_WIDGET_RANGE: {
+        bool ok = false;
+        const float value = trimmed.toFloat(&ok);
+        if (!ok || !std::isfinite(value))
+            return deviceError(DeviceErrorKind::Failed, QStringLiteral("„%1“ ist keine Zahl.").arg(text));
+        result = gp_widget_set_value(widget, &value);
+        break;
+    }
+    case GP_WIDGET_TOGGLE: {
+        int value = 0;
+        if (trimmed == QLatin1String("1") || trimmed.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0
+            || trimmed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            value = 1;
+        else if (trimmed != QLatin1String("0") && trimmed.compare(QLatin1String("off"), Qt::CaseInsensitive) != 0
+                 && trimmed.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
+            return deviceError(DeviceErrorKind::Failed, QStringLiteral("„%1“ ist weder 1 noch 0.").arg(text));
+        result = gp_widget_set_value(widget, &value);
+        break;
+    }
+    case GP_WIDGET_DATE: {
+        const QDateTime time = QDateTime::fromString(trimmed, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!time.isValid())
+            return deviceError(DeviceErrorKind::Failed,
+                               QStringLiteral("„%1“ ist keine Zeit der Form JJJJ-MM-TT hh:mm:ss.").arg(text));
+        const int value = static_cast<int>(time.toSecsSinceEpoch());
+        result = gp_widget_set_value(widget, &value);
+        break;
+    }
+    default:
+        return deviceError(DeviceErrorKind::NotSupported, QStringLiteral("Diese Einstellung hat keinen Wert."));
+    }
+    if (result < GP_OK)
+        return deviceError(DeviceErrorKind::Failed, QString::fromUtf8(gp_result_as_string(result)));
+    return deviceOk();
+}
 
 CameraIdentity ReadIdentity(CameraWidget* root)
 {

@@ -21,6 +21,8 @@ constexpr int kPreviewLimitMs = 10000;
 // The switches that keep some makes in live view after the last frame (Canon EOS and Nikon: the mirror
 // stays up and the sensor on); they are switched off when live view ends.
 constexpr const char* kViewfinderSwitches[] = {"viewfinder", "eosviewfinder"};
+// Setting a value is one exchange with the camera, then reading it back another.
+constexpr int kSettingLimitMs = 15000;
 // Folders on a card are a few levels deep; a deeper tree is not walked further.
 constexpr int kMaxFolderDepth = 8;
 
@@ -64,10 +66,16 @@ GPContextFeedback GphotoDriver::cancelRequested(GPContext*, void* data)
     return deadline != 0 && driver->m_clock.elapsed() > deadline ? GP_CONTEXT_FEEDBACK_CANCEL : GP_CONTEXT_FEEDBACK_OK;
 }
 
+void GphotoDriver::noteContextError(GPContext*, const char* text, void* data)
+{
+    static_cast<GphotoDriver*>(data)->m_contextError = QString::fromUtf8(text).trimmed();
+}
+
 DeviceResult<DeviceDescription> GphotoDriver::open()
 {
     m_context.reset(gp_context_new());
     gp_context_set_cancel_func(m_context.get(), &GphotoDriver::cancelRequested, this);
+    gp_context_set_error_func(m_context.get(), &GphotoDriver::noteContextError, this);
     Camera* camera = nullptr;
     if (const int result = gp_camera_new(&camera); result < GP_OK)
         return toDeviceError(result, QStringLiteral("Kamera"));
@@ -116,6 +124,49 @@ DeviceResult<QList<DeviceProperty>> GphotoDriver::readProperties()
         return toDeviceError(result, QStringLiteral("Einstellungen lesen"));
     const WidgetPtr owner(root);
     return PropertiesFromConfig(root, m_fallbackName);
+}
+
+DeviceResult<DeviceProperty> GphotoDriver::setProperty(const QString& name, const QString& value)
+{
+    Watchdog watchdog(*this, kSettingLimitMs);
+    const QString configName = ConfigName(name);
+    const QByteArray key = configName.toUtf8();
+    // The library reads and writes the whole tree itself for a driver that has no single settings.
+    CameraWidget* widget = nullptr;
+    int result = gp_camera_get_single_config(m_camera.get(), key.constData(), &widget, m_context.get());
+    if (result == GP_ERROR_BAD_PARAMETERS || result == GP_ERROR_NOT_SUPPORTED)
+        return deviceError(DeviceErrorKind::NotSupported,
+                           QStringLiteral("Die Kamera hat keine Einstellung „%1“.").arg(name));
+    if (result < GP_OK)
+        return toDeviceError(result, QStringLiteral("Einstellung %1 lesen").arg(name));
+    WidgetPtr owner(widget);
+    int readOnly = 0;
+    gp_widget_get_readonly(widget, &readOnly);
+    if (readOnly != 0)
+        return deviceError(DeviceErrorKind::Failed,
+                           QStringLiteral("Die Einstellung „%1“ kann nicht geändert werden.").arg(name));
+    if (const DeviceStatus put = SetWidgetValue(widget, value); !put.ok())
+        return put.error();
+    m_contextError.clear();
+    result = gp_camera_set_single_config(m_camera.get(), key.constData(), widget, m_context.get());
+    if (result < GP_OK) {
+        DeviceError error = toDeviceError(result, QStringLiteral("Einstellung %1 = %2").arg(name, value));
+        // The camera's own reason ("PTP Invalid Device Prop Value") says more than the library's code.
+        if (!m_contextError.isEmpty())
+            error.message += QStringLiteral(" – ") + m_contextError;
+        return error;
+    }
+    // The camera may have taken a neighbouring value or rounded it: what counts is what it reports now.
+    owner.reset();
+    widget = nullptr;
+    result = gp_camera_get_single_config(m_camera.get(), key.constData(), &widget, m_context.get());
+    if (result < GP_OK)
+        return toDeviceError(result, QStringLiteral("Einstellung %1 lesen").arg(name));
+    owner.reset(widget);
+    std::optional<DeviceProperty> now = PropertyFromWidget(widget);
+    if (!now)
+        return deviceError(DeviceErrorKind::Failed, QStringLiteral("Die Einstellung „%1“ hat keinen Wert.").arg(name));
+    return *now;
 }
 
 void GphotoDriver::listFolder(const QString& folder, QList<CameraFile>& out, int depth)

@@ -22,6 +22,7 @@ public:
     DeviceResult<QList<CameraFile>> listFiles() override;
     DeviceStatus triggerCapture() override;
     DeviceResult<QList<DeviceProperty>> readProperties() override;
+    DeviceResult<DeviceProperty> setProperty(const QString& name, const QString& value) override;
     DeviceStatus deleteFile(const CameraFile& file) override;
     DeviceResult<DriverEvent> waitForEvent(int timeoutMs) override;
     DeviceStatus download(const CameraFile& file, const QString& targetPath) override;
@@ -34,6 +35,7 @@ private:
     // download that runs longer than `ms` is cancelled.
     class Watchdog;
     static GPContextFeedback cancelRequested(GPContext* context, void* data);
+    static void noteContextError(GPContext* context, const char* text, void* data);
     void listFolder(const QString& folder, QList<CameraFile>& out, int depth);
 
     std::shared_ptr<Library> m_library;
@@ -48,6 +50,7 @@ private:
     bool m_canPreview = false;
     std::atomic<qint64> m_deadline{0};  // on m_clock; 0: no limit
     QElapsedTimer m_clock;
+    QString m_contextError;             // what the library said about the last failure, in its own words
     std::deque<CameraFile> m_captured;  // pictures of a blocking capture, reported by the next wait
 };
 

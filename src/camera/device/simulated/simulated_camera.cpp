@@ -42,6 +42,10 @@ public:
             return m_camera->lostError();
         return m_camera->properties();
     }
+    DeviceResult<DeviceProperty> setProperty(const QString& name, const QString& value) override
+    {
+        return m_camera->setSetting(name, value);
+    }
     DeviceStatus deleteFile(const CameraFile& file) override { return m_camera->remove(file); }
     DeviceResult<DriverEvent> waitForEvent(int timeoutMs) override { return m_camera->waitForEvent(timeoutMs); }
     DeviceStatus download(const CameraFile& file, const QString& targetPath) override
@@ -285,19 +289,68 @@ DeviceStatus SimulatedCamera::trigger()
 QList<DeviceProperty> SimulatedCamera::properties() const
 {
     static const char* const kFormats[] = {"JPEG", "RAW", "RAW + JPEG"};
-    return {
-        {wia::PropertyName, m_options.name, true},
-        {QStringLiteral("Manufacturer"), QStringLiteral("Shutterhand"), true},
-        {QStringLiteral("Serial Number"), m_deviceId, true},
-        {wia::PropertyBatteryStatus, QString::number(batteryPercent()), true},
-        {wia::PropertyExposureIndex, QStringLiteral("400"), false},
-        {QStringLiteral("Shutter Speed"), QStringLiteral("1/125"), false},
-        {QStringLiteral("F-Number"), QStringLiteral("f/5.6"), false},
-        {QStringLiteral("White Balance"), QStringLiteral("Automatic"), false},
-        {QStringLiteral("Image Size"), QStringLiteral("%1x%2").arg(m_options.pictureWidth).arg(m_options.pictureHeight),
-         false},
-        {QStringLiteral("Image Format"), QString::fromLatin1(kFormats[static_cast<int>(m_options.shots)]), false},
-    };
+    // Picture size and format are the camera's options as well, which tests may set directly.
+    SimulatedSettings settings = m_settings;
+    settings.force(QStringLiteral("imagesize"),
+                   QStringLiteral("%1x%2").arg(m_options.pictureWidth).arg(m_options.pictureHeight));
+    settings.force(QStringLiteral("imageformat"), QString::fromLatin1(kFormats[static_cast<int>(m_options.shots)]));
+    DeviceProperty battery(wia::PropertyBatteryStatus, QString::number(batteryPercent()), true);
+    battery.key = QStringLiteral("batterylevel");
+    battery.label = QStringLiteral("Battery Level");
+    return QList<DeviceProperty>{
+               {wia::PropertyName, m_options.name, true},
+               {QStringLiteral("Manufacturer"), QStringLiteral("Shutterhand"), true},
+               {QStringLiteral("Serial Number"), m_deviceId, true},
+               battery,
+           }
+    + settings.all();
+}
+
+DeviceResult<DeviceProperty> SimulatedCamera::setSetting(const QString& name, const QString& value)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_unplugged)
+        return lostError();
+    const QList<DeviceProperty> now = properties();
+    const DeviceProperty* property = FindProperty(now, name);
+    if (!property)
+        return deviceError(DeviceErrorKind::NotSupported,
+                           QStringLiteral("Die Kamera hat keine Einstellung „%1“.").arg(name));
+    if (property->IsReadOnly)
+        return deviceError(DeviceErrorKind::Failed,
+                           QStringLiteral("Die Einstellung „%1“ kann nicht geändert werden.").arg(property->Name));
+    if (m_refuseSettings > 0) {
+        --m_refuseSettings;
+        return deviceError(DeviceErrorKind::Failed, QStringLiteral("Die Kamera hat den Wert abgelehnt."));
+    }
+    DeviceResult<DeviceProperty> result = m_settings.set(name, value);
+    if (!result.ok())
+        return result;
+    const DeviceProperty& taken = result.value();
+    if (taken.key == QLatin1String("imagesize")) {
+        const QStringList size = taken.Value.split(u'x');
+        m_options.pictureWidth = size.value(0).toInt();
+        m_options.pictureHeight = size.value(1).toInt();
+    } else if (taken.key == QLatin1String("imageformat")) {
+        m_options.shots = taken.Value == QLatin1String("RAW") ? SimulatedShots::Raw
+            : taken.Value == QLatin1String("JPEG")            ? SimulatedShots::Jpeg
+                                                              : SimulatedShots::RawAndJpeg;
+    }
+    return result;
+}
+
+void SimulatedCamera::refuseSettings(int count)
+{
+    std::lock_guard lock(m_mutex);
+    m_refuseSettings = count;
+}
+
+QString SimulatedCamera::settingValue(const QString& name) const
+{
+    std::lock_guard lock(m_mutex);
+    const QList<DeviceProperty> now = properties();
+    const DeviceProperty* property = FindProperty(now, name);
+    return property ? property->Value : QString();
 }
 
 int SimulatedCamera::batteryPercent() const

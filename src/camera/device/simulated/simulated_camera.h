@@ -2,6 +2,7 @@
 
 #include "camera/device/camera_driver.h"
 #include "camera/device/simulated/simulated_picture.h"
+#include "camera/device/simulated/simulated_settings.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -63,6 +64,11 @@ public:
     void setHangOnRelease(bool hang);
     // While set, live view is refused: every frame is answered with an error.
     void refuseLiveView(bool refuse);
+    // The next `count` changes of a setting are refused, whatever the value (a camera whose mode dial
+    // locks its settings).
+    void refuseSettings(int count);
+    // A setting's current value, by its name or configuration name.
+    QString settingValue(const QString& name) const;
     // Live frames the camera has given since it was made.
     int liveFramesGiven() const;
     // Unplugged: every later call of a connected driver fails as a lost connection does.
@@ -92,6 +98,7 @@ private:
     DeviceResult<QList<CameraFile>> files() const;
     DeviceStatus trigger();
     QList<DeviceProperty> properties() const;
+    DeviceResult<DeviceProperty> setSetting(const QString& name, const QString& value);
     DeviceResult<DriverEvent> waitForEvent(int timeoutMs);
     DeviceStatus download(const CameraFile& file, const QString& targetPath) const;
     DeviceStatus remove(const CameraFile& file);
@@ -123,6 +130,8 @@ private:
     bool m_open = false;
     bool m_refuseLiveView = false;
     int m_liveFrames = 0;
+    SimulatedSettings m_settings;
+    int m_refuseSettings = 0;
     qint64 m_nextFrameAt = 0;  // on m_clock
 };
 
