@@ -14,7 +14,8 @@ namespace {
 
 QString describeErrno(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
-// Writes everything, retrying short writes and interrupted calls.
+}  // namespace
+
 bool writeAll(int fd, const char* data, qsizetype size)
 {
     while (size > 0) {
@@ -29,8 +30,6 @@ bool writeAll(int fd, const char* data, qsizetype size)
     }
     return true;
 }
-
-}  // namespace
 
 FileResult writeFileAtomically(const QString& path, const QByteArray& data, unsigned mode)
 {

@@ -19,4 +19,8 @@ struct FileResult {
 // `mode` is the new file's permission bits (a file holding passwords gets 0600).
 FileResult writeFileAtomically(const QString& path, const QByteArray& data, unsigned mode = 0644);
 
+// Writes all `size` bytes to the descriptor, retrying short writes and interrupted calls; false on an
+// error (errno tells which).
+bool writeAll(int fd, const char* data, qsizetype size);
+
 }  // namespace shutterhand

@@ -1,5 +1,7 @@
 #include "update/install_file.h"
 
+#include "common/atomic_file.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -44,21 +46,6 @@ bool isProgramFile(const QString& fileName)
 {
     return fileName == QLatin1String("shutterhand") || fileName == QLatin1String("update")
         || fileName == QLatin1String("shutterhand-tool");
-}
-
-bool writeAll(int fd, const char* data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
 }
 
 }  // namespace
