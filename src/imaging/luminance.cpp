@@ -35,8 +35,8 @@ struct GreySum {
 };
 
 // Only plain data and objects reached through references live between the setjmp and a jump back.
-bool sumGrey(GreyDecompressor& d, std::span<const std::uint8_t> data, std::size_t maxMemory,
-             std::vector<JSAMPLE>& row, GreySum& out)
+bool sumGrey(GreyDecompressor& d, std::span<const std::uint8_t> data, std::size_t maxMemory, std::vector<JSAMPLE>& row,
+             GreySum& out)
 {
     if (setjmp(d.errors.jump))
         return false;
