@@ -17,7 +17,8 @@ DeviceError noCamera() { return deviceError(DeviceErrorKind::Lost, QStringLitera
 
 DeviceError unknownSetting(const QString& name)
 {
-    return deviceError(DeviceErrorKind::NotSupported, QStringLiteral("Die Kamera hat keine Einstellung „%1“.").arg(name));
+    return deviceError(DeviceErrorKind::NotSupported,
+                       QStringLiteral("Die Kamera hat keine Einstellung „%1“.").arg(name));
 }
 
 // A number of a range as the camera shows it: without trailing zeros, at most three decimals.
@@ -110,9 +111,9 @@ DeviceResult<QString> WriteCameraSetting(Device* device, const QString& name, co
     loop.exec();
 
     if (!camera || camera->isLost())
-        return deviceError(DeviceErrorKind::Lost,
-                           QStringLiteral("Die Kamera wurde getrennt, bevor sie die Einstellung „%1“ übernommen hat.")
-                               .arg(shownName));
+        return deviceError(
+            DeviceErrorKind::Lost,
+            QStringLiteral("Die Kamera wurde getrennt, bevor sie die Einstellung „%1“ übernommen hat.").arg(shownName));
     if (!answered)
         return deviceError(DeviceErrorKind::TimedOut,
                            QStringLiteral("Die Kamera hat nicht innerhalb von %1 Sekunden auf die Einstellung „%2“ "

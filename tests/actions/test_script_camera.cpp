@@ -114,7 +114,8 @@ private slots:
                "ShowMessage(Camera.PropertyChoices('autofocus') + '|' + Camera.PropertyChoices('artist') + '|'); end."
             << QStringList{"100\n200\n400\n800\n1600\n3200\n6400", "19 -3 -2.667 0 3", "0\n1||", "400"} << QString();
         QTest::newRow("unknown setting")
-            << true << "begin ShowMessage(Camera.GetProperty('iso')); Camera.GetProperty('Zoom'); ShowMessage('x'); end."
+            << true
+            << "begin ShowMessage(Camera.GetProperty('iso')); Camera.GetProperty('Zoom'); ShowMessage('x'); end."
             << QStringList{"400", "400"} << QStringLiteral("Die Kamera hat keine Einstellung „Zoom“.");
         QTest::newRow("unknown setting to set")
             << true << "begin Camera.SetProperty('Zoom', '2'); end." << QStringList{"400"}
@@ -126,10 +127,10 @@ private slots:
         QTest::newRow("read-only setting")
             << true << "begin Camera.SetProperty('batterylevel', '100'); end." << QStringList{"400"}
             << QStringLiteral("Die Einstellung „Battery Status“ kann nicht geändert werden.");
-        QTest::newRow("no camera to read") << false << "begin Camera.GetProperty('iso'); end." << QStringList{}
-                                           << noCamera;
-        QTest::newRow("no camera to set") << false << "begin Camera.SetProperty('iso', '800'); end." << QStringList{}
-                                          << noCamera;
+        QTest::newRow("no camera to read")
+            << false << "begin Camera.GetProperty('iso'); end." << QStringList{} << noCamera;
+        QTest::newRow("no camera to set")
+            << false << "begin Camera.SetProperty('iso', '800'); end." << QStringList{} << noCamera;
         QTest::newRow("no camera for choices")
             << false << "begin Camera.PropertyChoices('iso'); end." << QStringList{} << noCamera;
     }
@@ -211,23 +212,32 @@ private slots:
         QTest::addColumn<QByteArray>("vars");
         QTest::addColumn<QString>("shutter");  // where the action leaves the camera, from 1/125 and ISO 400
         QTest::addColumn<QString>("iso");
-        const QByteArray usual = QByteArray("RampeZielHelligkeit/:/Integer/:/118\r\nRampeLaengsteBelichtung/:/String/:/1/2\r\n"
-                                 "serie_zeit/:/Integer/:/10\r\n");
+        const QByteArray usual
+            = QByteArray("RampeZielHelligkeit/:/Integer/:/118\r\nRampeLaengsteBelichtung/:/String/:/1/2\r\n"
+                         "serie_zeit/:/Integer/:/10\r\n");
         // 40 is 2.2 * log2(40 / 118) = 3.4 stops too dark: three steps of a full stop, the shutter first.
         QTest::newRow("too dark: longer shutter, at most three steps")
-            << 40 << usual + "RampeSchritteProBild/:/Integer/:/3\r\n" << "1/15" << "400";
+            << 40 << usual + "RampeSchritteProBild/:/Integer/:/3\r\n"
+            << "1/15"
+            << "400";
         QTest::newRow("too dark: one step a picture") << 40 << usual + "RampeSchritteProBild/:/Integer/:/1\r\n"
-                                                      << "1/60" << "400";
+                                                      << "1/60"
+                                                      << "400";
         QTest::newRow("too dark: past the longest shutter the ISO goes up")
             << 40 << QByteArray("RampeZielHelligkeit/:/Integer/:/118\r\nRampeLaengsteBelichtung/:/String/:/1/60\r\n")
-            << "1/60" << "1600";
+            << "1/60"
+            << "1600";
         QTest::newRow("too dark: the shutter stays shorter than the interval")
-            << 2 << QByteArray("RampeLaengsteBelichtung/:/String/:/30\r\nserie_zeit/:/Integer/:/1\r\n") << "1/2" << "800";
+            << 2 << QByteArray("RampeLaengsteBelichtung/:/String/:/30\r\nserie_zeit/:/Integer/:/1\r\n") << "1/2"
+            << "800";
         // 250 is 2.4 stops too bright for 118: the ISO down twice, then a third stop would overshoot.
-        QTest::newRow("too bright: lower ISO first") << 250 << usual << "1/125" << "100";
+        QTest::newRow("too bright: lower ISO first") << 250 << usual << "1/125"
+                                                     << "100";
         QTest::newRow("too bright: then a shorter shutter")
-            << 250 << QByteArray("RampeZielHelligkeit/:/Integer/:/40\r\n") << "1/250" << "100";
-        QTest::newRow("within half a stop: nothing changes") << 110 << usual << "1/125" << "400";
+            << 250 << QByteArray("RampeZielHelligkeit/:/Integer/:/40\r\n") << "1/250"
+            << "100";
+        QTest::newRow("within half a stop: nothing changes") << 110 << usual << "1/125"
+                                                             << "400";
     }
 
     void deliveredRampSteps()

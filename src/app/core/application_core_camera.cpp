@@ -32,8 +32,9 @@ int ApplicationCore::shownImageBrightness()
         m_brightness = qRound(mean.value());
     } else {
         // An action that steers by the brightness must not take a broken picture for a dark one.
-        WriteLog(LogKind::Notice, QStringLiteral("Die Helligkeit des Bildes kann nicht bestimmt werden: ")
-                                      + QString::fromStdString(mean.error().message));
+        WriteLog(LogKind::Notice,
+                 QStringLiteral("Die Helligkeit des Bildes kann nicht bestimmt werden: ")
+                     + QString::fromStdString(mean.error().message));
         m_brightness = -1;
     }
     m_brightnessFile = file;
@@ -57,8 +58,9 @@ ScriptText ApplicationCore::SetCameraSetting(const QString& name, const QString&
     const DeviceResult<QString> after = WriteCameraSetting(camera, name, value);
     // What an action changed on the camera shows in the log, so that the user can follow a ramp.
     if (after.ok() && before.ok() && after.value() != before.value()) {
-        WriteLog(LogKind::Note, QStringLiteral("Eine Aktion hat die Kamera-Einstellung „%1“ von „%2“ auf „%3“ gestellt.")
-                                    .arg(name, before.value(), after.value()));
+        WriteLog(LogKind::Note,
+                 QStringLiteral("Eine Aktion hat die Kamera-Einstellung „%1“ von „%2“ auf „%3“ gestellt.")
+                     .arg(name, before.value(), after.value()));
     }
     return forScript(after);
 }
