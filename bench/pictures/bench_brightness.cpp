@@ -67,12 +67,13 @@ int main(int argc, char** argv)
     double ours = 0, minimal = 0, full = 0;
     bench::MachineLoad load;
     const std::vector<double> ms = bench::interleavedMediansMs(
-        runs, {[&] { ours = shutterhand::imaging::MeanLuminanceOfFile(picture).value(); },
-               [&] { minimal = minimalLibjpegMean(picture); }, [&] { full = fullSizeMean(picture); }});
+        runs,
+        {[&] { ours = shutterhand::imaging::MeanLuminanceOfFile(picture).value(); },
+         [&] { minimal = minimalLibjpegMean(picture); }, [&] { full = fullSizeMean(picture); }});
     std::printf("Brightness of %s (median of %d runs, taken in turns)\n", picture, runs);
     std::printf("  ours (MeanLuminanceOfFile)       %8.1f ms  mean %.2f\n", ms[0], ours);
-    std::printf("  minimal libjpeg-turbo, 1/8 grey  %8.1f ms  mean %.2f  ours / this = %.2f  (target <= 1.2)\n",
-                ms[1], minimal, ms[0] / ms[1]);
+    std::printf("  minimal libjpeg-turbo, 1/8 grey  %8.1f ms  mean %.2f  ours / this = %.2f  (target <= 1.2)\n", ms[1],
+                minimal, ms[0] / ms[1]);
     std::printf("  whole picture decoded to RGB     %8.1f ms  mean %.2f  ours / this = %.2f\n", ms[2], full,
                 ms[0] / ms[2]);
     load.print();
