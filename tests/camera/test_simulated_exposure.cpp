@@ -108,7 +108,8 @@ private slots:
             const double brightness = MeanLuminanceOf(c.camera->fileBytes(name));
             qInfo("ISO %s: %+.2f stops, brightness %.1f (model %.1f)", iso, delta, brightness, target);
             // Clipping at white holds the brightest picture back a little, never by half a stop.
-            QVERIFY2(stopsBetween(brightness, target) < (delta > 1 ? 0.5 : 0.15), qPrintable(QString::number(brightness)));
+            QVERIFY2(stopsBetween(brightness, target) < (delta > 1 ? 0.5 : 0.15),
+                     qPrintable(QString::number(brightness)));
             QVERIFY(brightness > previous);
             previous = brightness;
         }
@@ -121,13 +122,18 @@ private slots:
         const double day = MeanLuminanceOf(c.camera->fileBytes(c.shoot()));
         QTRY_COMPARE_WITH_TIMEOUT(c.camera->sceneEv(), kNightEv, 5000);
         const double night = MeanLuminanceOf(c.camera->fileBytes(c.shoot()));
-        qInfo("day %.1f, night %.1f", day, night);
+        const DeviceResult<QByteArray> liveFrame = c.driver->capturePreview();
+        QVERIFY(liveFrame.ok());
+        const double live = MeanLuminanceOf(liveFrame.value());
+        qInfo("day %.1f, night %.1f, live frame at night %.1f", day, night, live);
         QVERIFY(day > 90);
         QVERIFY(night >= 0 && night < 3);
+        QVERIFY(live >= 0 && live < 3);
         // Fourteen stops up bring the night's picture back to a correct exposure: ISO 6400, 2 s and
         // f/2.8 give EV -4.
         QVERIFY(c.set("iso", "6400") && c.set("shutterspeed", "2") && c.set("f-number", "f/2.8"));
         QVERIFY(stopsBetween(MeanLuminanceOf(c.camera->fileBytes(c.shoot())), kMidGrey) < 0.5);
+        QVERIFY(stopsBetween(MeanLuminanceOf(c.driver->capturePreview().value()), kMidGrey) < 0.5);
     }
 
     void aPictureMadeAgainIsTheSameAfterTheLightChanged()
