@@ -3,8 +3,6 @@
 #include "camera/device/simulated/exif_block.h"
 #include "imaging/jpeg_encoder.h"
 
-#include "camera/device/simulated/scene_light.h"
-
 #include <array>
 #include <cmath>
 #include <cstdint>
