@@ -7,9 +7,10 @@
 #include "app/core/unix_signals.h"
 #include "app/core/web_server_plug.h"
 #include "app/widgets/main_window.h"
-#include "app/widgets/widget_prompter.h"
+#include "app/widgets/widget_desktop.h"
 #include "camera/camera_session.h"
 #include "camera/device/device_manager.h"
+#include "common/widgets/message_box_prompter.h"
 #include "series/widgets/series_window.h"
 
 #include <QApplication>
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Shutterhand"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    shutterhand::WidgetPrompter prompter;
+    shutterhand::MessageBoxPrompter prompter(QStringLiteral("Shutterhand"));
     shutterhand::WidgetDesktop desktop;
     shutterhand::ApplicationCore core(QCoreApplication::applicationDirPath(), prompter, desktop);
     // Every program event runs its bound action with the script runner (which lives as long as anything

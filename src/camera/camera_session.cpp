@@ -4,6 +4,7 @@
 #include "camera/camera_view.h"
 #include "camera/device/camera_ports.h"
 #include "camera/device/device_ids.h"
+#include "camera/device/simulated/scene_light.h"
 #include "config/system_config.h"
 
 #include <QLoggingCategory>
@@ -70,6 +71,8 @@ DeviceServiceSettings CameraSession::serviceSettings() const
     // The program's run command switches the simulated camera on for one run without touching var.dat.
     settings.simulated = isTrueValue(vars.GetValueByName(QStringLiteral("SimulatedCamera")))
         || qEnvironmentVariable("SHUTTERHAND_SIMULATED_CAMERA") == QLatin1String("1");
+    settings.simulatedSunsetMinutes
+        = SunsetMinutesFromSetting(vars.GetValueByName(QStringLiteral("SimulatorSonnenuntergang")));
     settings.networkPorts = ParseCameraPorts(vars.GetValueByName(QStringLiteral("CameraPorts"))).ports;
     settings.stagingDir = m_host.directory(QStringLiteral("WorkDir")) + QStringLiteral("tmp/");
     return settings;

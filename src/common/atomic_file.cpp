@@ -31,7 +31,7 @@ bool writeAll(int fd, const char* data, qsizetype size)
     return true;
 }
 
-FileResult writeFileAtomically(const QString& path, const QByteArray& data, unsigned mode)
+FileResult writeFileAtomically(const QString& path, const QByteArray& data, unsigned mode, Durability durability)
 {
     const QFileInfo target(path);
     const QByteArray finalName = QFile::encodeName(target.absoluteFilePath());
@@ -41,12 +41,12 @@ FileResult writeFileAtomically(const QString& path, const QByteArray& data, unsi
             QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, describeErrno(code)));
     };
 
-    const int fd = ::mkstemp(tempName.data());
+    const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
     if (fd < 0)
         return failure(errno);
 
     bool written = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && writeAll(fd, data.constData(), data.size())
-        && ::fsync(fd) == 0;
+        && (durability == Durability::Unflushed || ::fsync(fd) == 0);
     int code = errno;
     if (::close(fd) != 0 && written) {
         written = false;
@@ -61,6 +61,8 @@ FileResult writeFileAtomically(const QString& path, const QByteArray& data, unsi
         return failure(code);
     }
 
+    if (durability == Durability::Unflushed)
+        return FileResult::success();
     // Make the rename itself durable; a failure here does not undo the write, so it is not reported.
     const int dirFd = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
     if (dirFd >= 0) {

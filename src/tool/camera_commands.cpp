@@ -7,9 +7,11 @@
 #include "camera/device/device_ids.h"
 #include "camera/device/device_manager.h"
 #include "camera/device/file_names.h"
+#include "camera/device/simulated/scene_light.h"
 #include "common/atomic_file.h"
 #include "config/system_config.h"
 #include "config/var_file.h"
+#include "tool/simulator_options.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,7 +39,7 @@ constexpr int kMaxPreviewFrames = 10000;
 void printError(const QString& message) { std::fprintf(stderr, "shutterhand-tool: %s\n", qPrintable(message)); }
 
 struct CameraOptions {
-    bool simulated = false;
+    SimulatorOptions simulator;
     bool usb = true;
     QStringList ports;
     QString camera;
@@ -49,11 +51,23 @@ struct CameraOptions {
 std::optional<CameraOptions> parseOptions(int argc, char** argv, bool takesCamera, bool takesOutput, const char* usage)
 {
     CameraOptions options;
-    for (int i = 0; i < argc; ++i) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const auto wrongUsage = [usage](const QString& error) {
+        printError(error);
+        std::fprintf(stderr, "usage: shutterhand-tool %s\n", usage);
+        return std::nullopt;
+    };
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
         const char* option = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (std::strcmp(option, "--simulated") == 0) {
-            options.simulated = true;
+        QString error;
+        if (const SimulatorOptionTaken taken = TakeSimulatorOption(arguments, i, options.simulator, error);
+            taken == SimulatorOptionTaken::Wrong) {
+            return wrongUsage(error);
+        } else if (taken == SimulatorOptionTaken::Taken) {
+            continue;
         } else if (std::strcmp(option, "--no-usb") == 0) {
             options.usb = false;
         } else if (std::strcmp(option, "--port") == 0 && hasValue) {
@@ -74,6 +88,8 @@ std::optional<CameraOptions> parseOptions(int argc, char** argv, bool takesCamer
             return std::nullopt;
         }
     }
+    if (const QString error = CheckSimulatorOptions(options.simulator); !error.isEmpty())
+        return wrongUsage(error);
     return options;
 }
 
@@ -101,13 +117,17 @@ struct Service {
     {
         const TVarContainer& vars = config.Vars();
         DeviceServiceSettings settings;
-        settings.simulated = options.simulated || isTrueValue(vars.GetValueByName(QStringLiteral("SimulatedCamera")))
+        settings.simulated = options.simulator.simulated
+            || isTrueValue(vars.GetValueByName(QStringLiteral("SimulatedCamera")))
             || qEnvironmentVariable("SHUTTERHAND_SIMULATED_CAMERA") == QLatin1String("1");
         settings.networkPorts = ParseCameraPorts(vars.GetValueByName(QStringLiteral("CameraPorts"))).ports;
         for (const QString& port : options.ports) {
             if (!settings.networkPorts.contains(port))
                 settings.networkPorts.append(port);
         }
+        settings.simulatedSunsetMinutes = options.simulator.sunsetGiven
+            ? options.simulator.sunsetMinutes
+            : SunsetMinutesFromSetting(vars.GetValueByName(QStringLiteral("SimulatorSonnenuntergang")));
         settings.usbCameras = options.usb;
         settings.stagingDir = staging.path() + QStringLiteral("/");
         manager.Connect(settings);
@@ -177,7 +197,8 @@ QString outputPath(const QString& output, const QString& cameraName)
 
 int runCamerasCommand(int argc, char** argv)
 {
-    const auto options = parseOptions(argc, argv, false, false, "cameras [--simulated] [--port PORT]... [--no-usb]");
+    const auto options = parseOptions(argc, argv, false, false,
+                                      "cameras [--simulated [--sunset MINUTES]] [--port PORT]... [--no-usb]");
     if (!options)
         return 2;
     Service service(*options);
@@ -192,7 +213,8 @@ int runCamerasCommand(int argc, char** argv)
 int runPropertiesCommand(int argc, char** argv)
 {
     const auto options
-        = parseOptions(argc, argv, true, false, "properties [--camera NAME] [--simulated] [--port PORT]... [--no-usb]");
+        = parseOptions(argc, argv, true, false,
+                       "properties [--camera NAME] [--simulated [--sunset MINUTES]] [--port PORT]... [--no-usb]");
     if (!options)
         return 2;
     Service service(*options);
@@ -209,7 +231,8 @@ int runPropertiesCommand(int argc, char** argv)
 int runCaptureCommand(int argc, char** argv)
 {
     const auto options = parseOptions(
-        argc, argv, true, true, "capture [--camera NAME] [--output FILE] [--simulated] [--port PORT]... [--no-usb]");
+        argc, argv, true, true,
+        "capture [--camera NAME] [--output FILE] [--simulated [--sunset MINUTES]] [--port PORT]... [--no-usb]");
     if (!options)
         return 2;
     Service service(*options);
@@ -271,8 +294,8 @@ namespace shutterhand {
 
 int runPreviewCommand(int argc, char** argv)
 {
-    static const char* const usage
-        = "preview [--camera NAME] [--simulated] [--port PORT]... [--no-usb] --output FILE [--count N]";
+    static const char* const usage = "preview [--camera NAME] [--simulated [--sunset MINUTES]] [--port PORT]... "
+                                     "[--no-usb] --output FILE [--count N]";
     // --count belongs to this command alone; the rest are the camera options every command shares.
     int count = 1;
     std::vector<char*> rest;
@@ -389,13 +412,16 @@ QString setAndWait(Device& device, const Assignment& assignment)
 
 int runSetCommand(int argc, char** argv)
 {
-    static const char* const usage = "set [--camera NAME] [--simulated] [--port PORT]... [--no-usb] NAME=VALUE...";
+    static const char* const usage
+        = "set [--camera NAME] [--simulated [--sunset MINUTES]] [--port PORT]... [--no-usb] NAME=VALUE...";
     // NAME=VALUE arguments are this command's own; the options (and their values) are the shared ones.
     QList<Assignment> assignments;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
-        if ((argument == QLatin1String("--camera") || argument == QLatin1String("--port")) && i + 1 < argc) {
+        if ((argument == QLatin1String("--camera") || argument == QLatin1String("--port")
+             || argument == QLatin1String("--sunset"))
+            && i + 1 < argc) {
             rest.push_back(argv[i]);
             rest.push_back(argv[++i]);
         } else if (!argument.startsWith(QLatin1String("--")) && argument.indexOf(u'=') > 0) {

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLocale>
 #include <QTimer>
 
 #include <cstdio>
@@ -98,8 +99,11 @@ int runSeriesCommand(int argc, char** argv)
     }
     ApplyDirectoryVars(config);
     // The command's cameras count for this run only; nothing here writes var.dat.
-    if (options.simulated)
+    if (options.simulator.simulated)
         qputenv("SHUTTERHAND_SIMULATED_CAMERA", "1");
+    if (options.simulator.sunsetGiven)
+        config.Vars().SetValueByName(QStringLiteral("SimulatorSonnenuntergang"),
+                                     QLocale::c().toString(options.simulator.sunsetMinutes, 'g', 17));
     if (!options.ports.isEmpty()) {
         QStringList ports{config.Vars().GetValueByName(QStringLiteral("CameraPorts"))};
         ports << options.ports;

@@ -44,8 +44,12 @@ SeriesOptionsResult ParseSeriesOptions(const QStringList& arguments)
                 return std::nullopt;
             return arguments[++i];
         };
-        if (option == QLatin1String("--simulated")) {
-            options.simulated = true;
+        QString error;
+        if (const SimulatorOptionTaken taken = TakeSimulatorOption(arguments, i, options.simulator, error);
+            taken == SimulatorOptionTaken::Wrong) {
+            return failure(error);
+        } else if (taken == SimulatorOptionTaken::Taken) {
+            continue;
         } else if (option == QLatin1String("--overwrite")) {
             options.overwrite = true;
         } else if (option == QLatin1String("--delete-pictures")) {
@@ -106,6 +110,8 @@ SeriesOptionsResult ParseSeriesOptions(const QStringList& arguments)
     }
     if (!intervalGiven || !countGiven || options.target.isEmpty())
         return failure(QStringLiteral("--interval, --count and --target are needed"));
+    if (const QString error = CheckSimulatorOptions(options.simulator); !error.isEmpty())
+        return failure(error);
     if (filmDetailGiven && !filmGiven)
         return failure(QStringLiteral("--width, --height, --codec and --delete-pictures belong to --film"));
     if (film.width.has_value() != film.height.has_value())

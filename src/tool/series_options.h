@@ -1,6 +1,7 @@
 #pragma once
 
 #include "series/series_film.h"
+#include "tool/simulator_options.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,15 +18,15 @@ struct SeriesOptions {
     QString target;
     QString camera;
     bool cameraGiven = false;
-    bool simulated = false;
+    SimulatorOptions simulator;
     QStringList ports;
     bool overwrite = false;
     std::optional<FilmRequest> film;
 };
 
 inline constexpr const char* kSeriesUsage
-    = "usage: shutterhand-tool series --interval S --count N --target DIR [--camera NAME] [--simulated]\n"
-      "           [--port PORT]... [--overwrite]\n"
+    = "usage: shutterhand-tool series --interval S --count N --target DIR [--camera NAME]\n"
+      "           [--simulated [--sunset MINUTES]] [--port PORT]... [--overwrite]\n"
       "           [--film FILE.avi [--width W --height H] [--codec DIB8|MJPG] [--delete-pictures]]\n";
 
 // Parses the arguments after "series"; on a mistake the message says what is wrong (without the usage).

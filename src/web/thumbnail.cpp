@@ -1,5 +1,6 @@
 #include "web/thumbnail.h"
 
+#include "common/atomic_file.h"
 #include "imaging/jpeg_decoder.h"
 #include "imaging/jpeg_encoder.h"
 #include "imaging/resample.h"
@@ -8,11 +9,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace shutterhand {
 
@@ -27,41 +23,6 @@ int scaleRoundedHalfEven(qint64 a, qint64 b, qint64 c)
     if (twiceRemainder > c || (twiceRemainder == c && quotient % 2 == 1))
         ++quotient;
     return static_cast<int>(quotient);
-}
-
-// Writes the thumbnail to a temporary file beside the target and renames it over the target, so that
-// nobody (the web server above all) ever sees half a thumbnail. Unlike settings, a thumbnail is not
-// flushed to disk first: it can always be made again, and the flush would cost more than making it.
-QString replaceFile(const QString& path, const std::vector<std::uint8_t>& bytes)
-{
-    const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    QByteArray temporary = target + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-    std::size_t done = 0;
-    bool ok = ::fchmod(fd, 0644) == 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        ok = written > 0;
-        done += ok ? static_cast<std::size_t>(written) : 0;
-    }
-    int code = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        code = errno;
-    }
-    if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
-        ok = false;
-        code = errno;
-    }
-    if (!ok) {
-        ::unlink(temporary.constData());
-        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(code)));
-    }
-    return {};
 }
 
 ThumbnailResult failed(const QString& target, const QString& error)
@@ -158,9 +119,14 @@ ThumbnailResult CreateThumbnailImage(const QString& sourceFile, const QString& t
     const auto encoded = imaging::EncodeJpeg(box, ThumbnailQuality);
     if (!encoded)
         return failed(targetFile, QString::fromStdString(encoded.error().message));
-    const QString error = replaceFile(targetFile, encoded.value());
-    if (!error.isEmpty())
-        return failed(targetFile, error);
+    // Nobody, the web server above all, may ever see half a thumbnail; it is not flushed to disk, since it
+    // can always be made again and the flush would cost more than making it.
+    const std::vector<std::uint8_t>& bytes = encoded.value();
+    const FileResult written = writeFileAtomically(
+        targetFile, QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())), 0644,
+        Durability::Unflushed);
+    if (!written.ok())
+        return failed(targetFile, written.error);
     return {ThumbnailOutcome::Written, targetFile, {}};
 }
 

@@ -3,6 +3,7 @@
 
 #include "imaging/jpeg_encoder.h"
 #include "ptpip_emulator.h"
+#include "support/picture_brightness.h"
 #include "tool/camera_commands.h"
 
 #include <QDir>
@@ -122,12 +123,72 @@ private slots:
         QCOMPARE(readAll(dir.filePath("IMG_0003.JPG")), served);
     }
 
+    // The simulated camera's picture is correctly exposed by daylight; with a sunset of a few
+    // milliseconds it is taken at night, with the same settings, and comes out black.
+    void captureWithTheSimulatedCamera_data()
+    {
+        QTest::addColumn<QStringList>("sunset");
+        QTest::addColumn<double>("least");
+        QTest::addColumn<double>("most");
+        QTest::newRow("daylight") << QStringList() << 100.0 << 140.0;
+        QTest::newRow("after a short sunset") << QStringList{"--sunset", "0.0001"} << 0.0 << 3.0;
+    }
     void captureWithTheSimulatedCamera()
     {
+        QFETCH(QStringList, sunset);
+        QFETCH(double, least);
+        QFETCH(double, most);
         QTemporaryDir dir;
-        const Run run = runCommand(runCaptureCommand, {"--simulated", "--no-usb", "--output", dir.filePath("sim.jpg")});
+        const Run run = runCommand(
+            runCaptureCommand, QStringList{"--simulated", "--no-usb", "--output", dir.filePath("sim.jpg")} + sunset);
         QCOMPARE(run.exitCode, 0);
-        QVERIFY(readAll(dir.filePath("sim.jpg")).startsWith("\xFF\xD8"));
+        const QByteArray picture = readAll(dir.filePath("sim.jpg"));
+        QVERIFY(picture.startsWith("\xFF\xD8"));
+        const double brightness = MeanLuminanceOf(picture);
+        QVERIFY2(brightness >= least && brightness <= most, qPrintable(QString::number(brightness)));
+    }
+
+    // --sunset goes with --simulated in every camera command, as a positive number of minutes with a
+    // decimal point whatever the locale; anything else is wrong usage.
+    void sunsetOption_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        const QStringList simulated{"--simulated", "--no-usb"};
+        QTest::newRow("cameras") << "cameras" << simulated + QStringList{"--sunset", "30"} << 0;
+        QTest::newRow("decimal, option first") << "cameras" << QStringList{"--sunset", "0.5", "--simulated"} << 0;
+        QTest::newRow("set") << "set" << simulated + QStringList{"--sunset", "2.5", "iso=800"} << 0;
+        QTest::newRow("preview") << "preview"
+                                 << simulated + QStringList{"--sunset", "1", "--output", "OUT", "--count", "1"} << 0;
+        QTest::newRow("without --simulated") << "cameras" << QStringList{"--no-usb", "--sunset", "30"} << 2;
+        QTest::newRow("set without --simulated") << "set" << QStringList{"--no-usb", "--sunset", "3", "iso=800"} << 2;
+        QTest::newRow("no value") << "cameras" << simulated + QStringList{"--sunset"} << 2;
+        QTest::newRow("zero") << "cameras" << simulated + QStringList{"--sunset", "0"} << 2;
+        QTest::newRow("negative") << "capture" << simulated + QStringList{"--sunset", "-5"} << 2;
+        QTest::newRow("decimal comma") << "cameras" << simulated + QStringList{"--sunset", "1,5"} << 2;
+        QTest::newRow("not a number") << "properties" << simulated + QStringList{"--sunset", "dusk"} << 2;
+        QTest::newRow("infinite") << "cameras" << simulated + QStringList{"--sunset", "inf"} << 2;
+        QTest::newRow("nan") << "cameras" << simulated + QStringList{"--sunset", "nan"} << 2;
+    }
+    void sunsetOption()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        const QMap<QString, int (*)(int, char**)> commands{{"cameras", runCamerasCommand},
+                                                           {"capture", runCaptureCommand},
+                                                           {"properties", runPropertiesCommand},
+                                                           {"set", runSetCommand},
+                                                           {"preview", runPreviewCommand}};
+        QTemporaryDir dir;
+        arguments.replaceInStrings(QStringLiteral("OUT"), dir.filePath("frame.jpg"));
+        // A German desktop writes decimal commas; the option wants a point all the same.
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const Run run = runCommand(commands.value(command), arguments);
+        QLocale::setDefault(saved);
+        QCOMPARE(run.exitCode, exitCode);
     }
 
     void previewWritesNumberedLiveFrames()

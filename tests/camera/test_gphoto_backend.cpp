@@ -4,10 +4,9 @@
 
 #include "camera/device/device_ids.h"
 #include "camera/device/device_manager.h"
-#include "camera/device/gphoto2/gphoto_backend.h"
 #include "camera/device_events.h"
+#include "emulated_camera.h"
 #include "imaging/jpeg_encoder.h"
-#include "ptpip_emulator.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -33,44 +32,20 @@ QByteArray noiseJpeg(int width, int height, quint32 seed)
                       static_cast<qsizetype>(encoded.value().size()));
 }
 
-struct Fixture {
-    PtpipEmulator emulator;
-    QTemporaryDir dir;
-    std::unique_ptr<DeviceManager> manager;
+struct Fixture : EmulatedCamera {
     QList<Event> events;
 
     bool start(const QStringList& options)
     {
-        if (!emulator.start(options))
-            return false;
         DeviceTimings timings;
         timings.commandMs = 8000;
         timings.busyRetryMs = 1000;
         timings.busyRetryStepMs = 100;
-        manager = std::make_unique<DeviceManager>(
-            [this](const DeviceServiceSettings&) {
-                std::vector<std::unique_ptr<DeviceBackend>> backends;
-                backends.push_back(std::make_unique<GphotoBackend>(false, QStringList{emulator.portPath()}));
-                return backends;
-            },
-            timings);
-        manager->Connect({false, {}, dir.path() + "/tmp/", false});
+        if (!EmulatedCamera::start(options, timings))
+            return false;
         test::recordDeviceEvents(*manager, events,
                                  {DeviceEvent::Connected, DeviceEvent::Disconnected, DeviceEvent::ItemCreated});
         return true;
-    }
-
-    std::shared_ptr<Device> connect()
-    {
-        const QList<DeviceInfo> infos = manager->DeviceInfos();
-        if (infos.size() != 1)
-            return nullptr;
-        auto device = manager->ConnectDevice(infos.first().DeviceID);
-        if (!device.ok()) {
-            qWarning("connect failed: %s", qPrintable(device.error().message));
-            return nullptr;
-        }
-        return device.value();
     }
 
     QStringList itemEvents() const

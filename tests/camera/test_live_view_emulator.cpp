@@ -2,10 +2,9 @@
 // that refuses live view, one without it, and a camera that drops off while live view runs.
 
 #include "camera/device/device_manager.h"
-#include "camera/device/gphoto2/gphoto_backend.h"
 #include "camera/device/live_frame.h"
+#include "emulated_camera.h"
 #include "imaging/jpeg_decoder.h"
-#include "ptpip_emulator.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,37 +15,18 @@ using namespace shutterhand::test;
 
 namespace {
 
-struct Fixture {
-    PtpipEmulator emulator;
-    QTemporaryDir dir;
-    std::unique_ptr<DeviceManager> manager;
+struct Fixture : EmulatedCamera {
     std::shared_ptr<Device> device;
 
     bool start(const QStringList& options)
     {
-        if (!emulator.start(options))
-            return false;
         DeviceTimings timings;
         timings.commandMs = 8000;
         timings.busyRetryMs = 1000;
-        manager = std::make_unique<DeviceManager>(
-            [this](const DeviceServiceSettings&) {
-                std::vector<std::unique_ptr<DeviceBackend>> backends;
-                backends.push_back(std::make_unique<GphotoBackend>(false, QStringList{emulator.portPath()}));
-                return backends;
-            },
-            timings);
-        manager->Connect({false, {}, dir.path() + "/tmp/", false});
-        const QList<DeviceInfo> infos = manager->DeviceInfos();
-        if (infos.size() != 1)
+        if (!EmulatedCamera::start(options, timings))
             return false;
-        auto connected = manager->ConnectDevice(infos.first().DeviceID);
-        if (!connected.ok()) {
-            qWarning("connect failed: %s", qPrintable(connected.error().message));
-            return false;
-        }
-        device = connected.value();
-        return true;
+        device = connect();
+        return device != nullptr;
     }
 
     // Takes frames as they are announced until `count` have come or live view has ended.

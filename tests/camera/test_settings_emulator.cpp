@@ -4,8 +4,7 @@
 
 #include "camera/device/device_ids.h"
 #include "camera/device/device_manager.h"
-#include "camera/device/gphoto2/gphoto_backend.h"
-#include "ptpip_emulator.h"
+#include "emulated_camera.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,36 +15,17 @@ using namespace shutterhand::test;
 
 namespace {
 
-struct Fixture {
-    PtpipEmulator emulator;
-    QTemporaryDir dir;
-    std::unique_ptr<DeviceManager> manager;
+struct Fixture : EmulatedCamera {
     std::shared_ptr<Device> device;
 
     bool start(const QStringList& options = {})
     {
-        if (!emulator.start(options))
-            return false;
         DeviceTimings timings;
         timings.commandMs = 8000;
-        manager = std::make_unique<DeviceManager>(
-            [this](const DeviceServiceSettings&) {
-                std::vector<std::unique_ptr<DeviceBackend>> backends;
-                backends.push_back(std::make_unique<GphotoBackend>(false, QStringList{emulator.portPath()}));
-                return backends;
-            },
-            timings);
-        manager->Connect({false, {}, dir.path() + "/tmp/", false});
-        const QList<DeviceInfo> infos = manager->DeviceInfos();
-        if (infos.size() != 1)
+        if (!EmulatedCamera::start(options, timings))
             return false;
-        auto connected = manager->ConnectDevice(infos.first().DeviceID);
-        if (!connected.ok()) {
-            qWarning("connect failed: %s", qPrintable(connected.error().message));
-            return false;
-        }
-        device = connected.value();
-        return true;
+        device = connect();
+        return device != nullptr;
     }
 
     // Sets the setting and returns the error text of the answer (empty: taken).

@@ -49,9 +49,18 @@ def main():
         handler.certfile = sys.argv[sys.argv.index("--tls") + 1]
         handler.tls_control_required = True
         handler.tls_data_required = True
-        # pyftpdlib's data connections break with TLS 1.3 session tickets: speak TLS 1.2.
-        from OpenSSL import SSL
-        handler.ssl_options = (handler.ssl_options or 0) | SSL.OP_NO_TLSv1_3
+
+        # pyftpdlib closes a data connection that has something to read before its transfer command has
+        # come, taking it for one the client dropped. A client that starts TLS on the data connection
+        # at once (as libcurl does, before it sends STOR) sends its hello just then, and got a reset.
+        # Let the handshake run; after it the data connection waits for its command as a plain one does.
+        class DataHandler(handler.dtp_handler):
+            def readable(self):
+                if self._ssl_accepting:
+                    return True
+                return super().readable()
+
+        handler.dtp_handler = DataHandler
     handler.authorizer = authorizer
     handler.passive_ports = None
     logging.basicConfig(level=logging.WARNING)

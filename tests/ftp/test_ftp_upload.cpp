@@ -265,14 +265,21 @@ private slots:
         if (!server.started())
             QSKIP("the FTP server with TLS could not start (pyOpenSSL or openssl missing)");
         QTemporaryDir local;
-        const QString picture = writeFile(local, "tmp.jpg", randomBytes(5000, 6));
-        FtpAccount tls = account(server.port(), "nope");
+        const QByteArray bytes = randomBytes(300 * 1024, 6);
+        const QString picture = writeFile(local, "tmp.jpg", bytes);
+        FtpAccount tls = account(server.port(), "pics");
         tls.host = "ftps://127.0.0.1";
         FtpUploadSettings trusting = quick();
         trusting.caFile = server.certificate();
 
-        // Logged in over TLS with the server's certificate trusted: the missing folder is the next step's.
+        // With the server's certificate trusted, the picture travels over TLS, data connection included
+        // (the server refuses plain data connections).
         FtpUploadReport report = FtpUpload(FtpUploadFiles({picture}), tls, trusting);
+        QVERIFY2(!report.failed(), qPrintable(lines(report, LogKind::Notice).join('\n')));
+        QCOMPARE(server.fileBytes("pics/tmp.jpg"), bytes);
+        // Logged in over TLS, a missing folder is the next step's error.
+        tls.hostDir = "nope";
+        report = FtpUpload(FtpUploadFiles({picture}), tls, trusting);
         QCOMPARE(lines(report, LogKind::Error), QStringList{"Fehler beim Wechsel in das Verzeichnis"});
         // A certificate nobody vouches for, and plain FTP to a server that wants TLS, end at the login.
         report = FtpUpload(FtpUploadFiles({picture}), tls, quick());

@@ -3,6 +3,7 @@
 // cannot be used, wrong options, and a series ended by a signal.
 
 #include "actions/photo_event.h"
+#include "support/picture_brightness.h"
 #include "support/program_folder.h"
 
 #include <QDir>
@@ -148,6 +149,12 @@ private slots:
         QTest::newRow("unknown codec") << QStringList{"--interval", "1",      "--count", "2",       "--target",
                                                       "s",          "--film", "f.avi",   "--codec", "H264"}
                                        << 2 << "H264";
+        QTest::newRow("sunset without --simulated")
+            << QStringList{"--interval", "1", "--count", "2", "--target", "s", "--sunset", "30"} << 2
+            << "--sunset belongs to --simulated";
+        QTest::newRow("sunset not a number")
+            << QStringList{"--interval", "1", "--count", "2", "--target", "s", "--simulated", "--sunset", "0,5"} << 2
+            << "--sunset needs a positive number";
         QTest::newRow("unknown option") << QStringList{"--interval", "1", "--count", "2", "--target", "s", "--fast"}
                                         << 2 << "--fast";
         QTest::newRow("target is a file")
@@ -174,6 +181,37 @@ private slots:
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QVERIFY(run.out.isEmpty());
         QVERIFY(!QFile::exists(t.folder.filePath("s/Serie_1.jpg")));
+    }
+
+    // The program's SimulatorSonnenuntergang reaches the simulated camera, and --sunset stands in for it:
+    // a sunset shorter than the first interval makes the series' picture a night picture.
+    void theSunsetOfTheSettingsOrTheOptionDarkensTheSeries_data()
+    {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<QStringList>("option");
+        QTest::addColumn<bool>("night");
+        QTest::newRow("daylight") << QByteArray("0") << QStringList() << false;
+        QTest::newRow("setting") << QByteArray("0.001") << QStringList() << true;
+        QTest::newRow("setting with a comma") << QByteArray("0,001") << QStringList() << true;
+        QTest::newRow("setting no number") << QByteArray("soon") << QStringList() << false;
+        QTest::newRow("option over the setting") << QByteArray("0") << QStringList{"--sunset", "0.001"} << true;
+    }
+    void theSunsetOfTheSettingsOrTheOptionDarkensTheSeries()
+    {
+        QFETCH(QByteArray, setting);
+        QFETCH(QStringList, option);
+        QFETCH(bool, night);
+        ToolFolder t;
+        QByteArray vars = t.folder.readFile("data/var.dat");
+        QVERIFY(vars.contains("SimulatorSonnenuntergang/:/String/:/0\r\n"));
+        vars.replace("SimulatorSonnenuntergang/:/String/:/0\r\n",
+                     "SimulatorSonnenuntergang/:/String/:/" + setting + "\r\n");
+        t.folder.writeFile("data/var.dat", vars);
+        const ToolResult run
+            = t.run(QStringList{"--interval", "1", "--count", "1", "--target", "s", "--simulated"} + option);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const double brightness = MeanLuminanceOf(t.folder.readFile("s/Serie_1.jpg"));
+        QVERIFY2(night ? brightness >= 0 && brightness < 3 : brightness > 100, qPrintable(QString::number(brightness)));
     }
 
     void aSignalEndsTheSeriesWithoutFilm()

@@ -4,8 +4,8 @@
 // film is cancelled in the progress dialog.
 
 #include "actions/event_names.h"
-#include "app/widgets/widget_prompter.h"
 #include "camera/session_fixture.h"
+#include "common/widgets/message_box_prompter.h"
 #include "config/var_file.h"
 #include "manual_clock.h"
 #include "series/widgets/series_spin_box.h"
@@ -406,7 +406,7 @@ private slots:
     {
         QFETCH(QString, button);
         QFETCH(bool, answer);
-        WidgetPrompter prompter;
+        MessageBoxPrompter prompter(QStringLiteral("Shutterhand"));
         QStringList buttons;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

@@ -7,8 +7,11 @@ namespace shutterhand {
 std::vector<std::unique_ptr<DeviceBackend>> defaultBackends(const DeviceServiceSettings& settings)
 {
     std::vector<std::unique_ptr<DeviceBackend>> backends;
-    if (settings.simulated)
-        backends.push_back(std::make_unique<SimulatedBackend>());
+    if (settings.simulated) {
+        SimulatedCameraOptions simulator;
+        simulator.sunsetMinutes = settings.simulatedSunsetMinutes;
+        backends.push_back(std::make_unique<SimulatedBackend>(true, simulator));
+    }
     backends.push_back(std::make_unique<GphotoBackend>(settings.usbCameras, settings.networkPorts));
     return backends;
 }

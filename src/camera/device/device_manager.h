@@ -20,10 +20,11 @@ class WorkerPark;
 
 // What the device service is started with.
 struct DeviceServiceSettings {
-    bool simulated = false;    // list the simulated camera
-    QStringList networkPorts;  // network cameras to probe, e.g. "ptpip:192.168.1.20"
-    QString stagingDir;        // where new pictures are copied off the camera ("tmp/" of the program)
-    bool usbCameras = true;    // look for USB cameras (off in tests that must see only their own)
+    bool simulated = false;             // list the simulated camera
+    QStringList networkPorts;           // network cameras to probe, e.g. "ptpip:192.168.1.20"
+    QString stagingDir;                 // where new pictures are copied off the camera ("tmp/" of the program)
+    bool usbCameras = true;             // look for USB cameras (off in tests that must see only their own)
+    double simulatedSunsetMinutes = 0;  // the simulated camera's sunset; 0: steady daylight
 };
 
 using BackendFactory = std::function<std::vector<std::unique_ptr<DeviceBackend>>(const DeviceServiceSettings&)>;

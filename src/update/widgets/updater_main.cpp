@@ -1,10 +1,10 @@
 // update: the updater program. It lies in the program folder beside `shutterhand`, which starts it; it takes
 // no command-line parameters (all its input comes from data/var.dat and from the update server).
 
+#include "common/widgets/message_box_prompter.h"
 #include "update/main_program_ender.h"
 #include "update/updater.h"
 #include "update/widgets/update_wizard.h"
-#include "update/widgets/updater_prompter.h"
 
 #include <QApplication>
 
@@ -24,7 +24,7 @@ int main(int argc, char** argv)
 
     shutterhand::ProcessEnder ender = shutterhand::ProcessEnder::fromEnvironment();
     shutterhand::Updater updater(QCoreApplication::applicationDirPath(), ender);
-    shutterhand::UpdaterPrompter prompter;
+    shutterhand::MessageBoxPrompter prompter(QStringLiteral("Online Update"));
     shutterhand::UpdateWizard wizard(updater, prompter);
     prompter.setParentWidget(&wizard);
     wizard.show();

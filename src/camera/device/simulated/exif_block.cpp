@@ -1,6 +1,10 @@
 #include "camera/device/simulated/exif_block.h"
 
+#include "camera/device/simulated/scene_light.h"
+
 #include <QList>
+
+#include <cmath>
 
 namespace shutterhand {
 
@@ -78,6 +82,29 @@ QByteArray directory(const QList<Entry>& entries, std::uint32_t offset)
 }
 
 }  // namespace
+
+void SetExifExposure(ExifShot& shot, const QString& iso, const QString& shutterSpeed, const QString& aperture)
+{
+    bool ok = false;
+    const uint speed = iso.trimmed().toUInt(&ok);
+    if (ok && speed > 0 && speed <= 0xFFFF)
+        shot.iso = static_cast<std::uint16_t>(speed);
+    // Exposure times keep the fraction the camera shows ("1/125" stays 1/125, "30" is 30/1), in
+    // thousandths where the text is a decimal number.
+    const QStringList fraction = shutterSpeed.trimmed().split(u'/');
+    const uint numerator = fraction.value(0).toUInt(&ok);
+    bool denominatorOk = fraction.size() == 1;
+    const uint denominator = fraction.size() == 2 ? fraction[1].toUInt(&denominatorOk) : 1;
+    if (fraction.size() <= 2 && ok && denominatorOk && numerator > 0 && denominator > 0) {
+        shot.exposureNumerator = numerator;
+        shot.exposureDenominator = denominator;
+    } else if (const std::optional<double> seconds = ShutterSeconds(shutterSpeed); seconds && *seconds < 1e6) {
+        shot.exposureNumerator = static_cast<std::uint32_t>(std::max(1L, std::lround(*seconds * 1000)));
+        shot.exposureDenominator = 1000;
+    }
+    if (const std::optional<double> fNumber = FNumber(aperture); fNumber && *fNumber < 1e6)
+        shot.fNumberTimesTen = static_cast<std::uint32_t>(std::max(1L, std::lround(*fNumber * 10)));
+}
 
 QByteArray BuildExifSegment(const ExifShot& shot)
 {

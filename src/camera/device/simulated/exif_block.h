@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 
@@ -18,6 +19,10 @@ struct ExifShot {
     std::uint16_t flash = 0;
     std::uint32_t maxApertureTimesTen = 30;  // APEX value
 };
+
+// Puts the settings a picture was taken with into `shot`, from their texts as the camera shows them
+// ("400", "1/125" or "30", "f/5.6"). A text that is no such value leaves its field as it was.
+void SetExifExposure(ExifShot& shot, const QString& iso, const QString& shutterSpeed, const QString& aperture);
 
 // The APP1 segment (marker, length, "Exif" header and a little-endian TIFF structure with the first
 // and the EXIF directory) for `shot`.

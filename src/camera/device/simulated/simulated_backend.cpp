@@ -4,10 +4,10 @@
 
 namespace shutterhand {
 
-SimulatedBackend::SimulatedBackend(bool withDefaultCamera)
+SimulatedBackend::SimulatedBackend(bool withDefaultCamera, const SimulatedCameraOptions& defaultOptions)
 {
     if (withDefaultCamera)
-        attach();
+        attach(defaultOptions);
 }
 
 std::shared_ptr<SimulatedCamera> SimulatedBackend::attach(const SimulatedCameraOptions& options)

@@ -15,7 +15,8 @@ class SimulatedBackend : public DeviceBackend {
     Q_OBJECT
 
 public:
-    explicit SimulatedBackend(bool withDefaultCamera = true);
+    // The default camera, when wanted, is made at once with `defaultOptions`: its scene clock starts now.
+    explicit SimulatedBackend(bool withDefaultCamera = true, const SimulatedCameraOptions& defaultOptions = {});
 
     // Plugs in a camera; returns it for steering.
     std::shared_ptr<SimulatedCamera> attach(const SimulatedCameraOptions& options = {});

@@ -1,6 +1,7 @@
 #include "camera/device/simulated/simulated_camera.h"
 
 #include "camera/device/device_ids.h"
+#include "camera/device/simulated/scene_light.h"
 #include "camera/device/simulated/simulated_picture.h"
 
 #include <QFile>
@@ -88,7 +89,7 @@ void SimulatedCamera::setOptions(const SimulatedCameraOptions& options)
 void SimulatedCamera::pressShutter()
 {
     std::lock_guard lock(m_mutex);
-    m_dueShots.append(m_clock.elapsed());
+    m_dueShots.append({m_clock.elapsed(), shotNow(0, 0, 0)});
     m_changed.notify_all();
 }
 
@@ -129,6 +130,29 @@ void SimulatedCamera::refuseLiveView(bool refuse)
 {
     std::lock_guard lock(m_mutex);
     m_refuseLiveView = refuse;
+}
+
+double SimulatedCamera::sceneEv() const
+{
+    std::lock_guard lock(m_mutex);
+    return SceneEv(m_options.sunsetMinutes, m_clock.elapsed() / 60000.0);
+}
+
+SimulatedShot SimulatedCamera::shotNow(int width, int height, int number) const
+{
+    SimulatedShot shot;
+    shot.width = width;
+    shot.height = height;
+    shot.number = number;
+    shot.time = QDateTime::currentDateTime();
+    shot.model = m_options.name;
+    shot.iso = m_settings.value(QStringLiteral("iso"));
+    shot.shutterSpeed = m_settings.value(QStringLiteral("shutterspeed"));
+    shot.aperture = m_settings.value(QStringLiteral("f-number"));
+    // The camera works as in manual mode: its exposure compensation changes nothing.
+    const double scene = SceneEv(m_options.sunsetMinutes, m_clock.elapsed() / 60000.0);
+    shot.exposureStops = scene - SettingsEv(shot.iso, shot.shutterSpeed, shot.aperture).value_or(scene);
+    return shot;
 }
 
 int SimulatedCamera::liveFramesGiven() const
@@ -242,8 +266,7 @@ DeviceResult<QByteArray> SimulatedCamera::preview()
     if (m_nextFrameAt < m_clock.elapsed())
         m_nextFrameAt = m_clock.elapsed() + m_options.liveViewIntervalMs;  // nobody asked for a while
     const int frame = ++m_liveFrames;
-    const SimulatedShot shot{m_options.liveViewWidth, m_options.liveViewHeight, frame, QDateTime::currentDateTime(),
-                             m_options.name};
+    const SimulatedShot shot = shotNow(m_options.liveViewWidth, m_options.liveViewHeight, frame);
     const int colours = m_shotCounter;
     lock.unlock();
     QByteArray bytes = RenderSimulatedLiveFrame(shot, colours);
@@ -281,7 +304,7 @@ DeviceStatus SimulatedCamera::trigger()
     m_changed.wait(lock, [this] { return !m_hang || m_unplugged; });
     if (m_unplugged)
         return lostError();
-    m_dueShots.append(m_clock.elapsed() + m_options.captureDelayMs);
+    m_dueShots.append({m_clock.elapsed() + m_options.captureDelayMs, shotNow(0, 0, 0)});
     m_changed.notify_all();
     return deviceOk();
 }
@@ -373,28 +396,35 @@ DeviceResult<DriverEvent> SimulatedCamera::waitForEvent(int timeoutMs)
             return event;
         }
         const qint64 now = m_clock.elapsed();
-        const auto due = std::min_element(m_dueShots.begin(), m_dueShots.end());
-        if (due != m_dueShots.end() && *due <= now) {
+        const auto due = std::min_element(m_dueShots.begin(), m_dueShots.end(),
+                                          [](const DueShot& a, const DueShot& b) { return a.at < b.at; });
+        if (due != m_dueShots.end() && due->at <= now) {
+            const SimulatedShot exposure = due->exposure;
             m_dueShots.erase(due);
-            shoot(lock);
+            shoot(lock, exposure);
             continue;
         }
         if (now >= deadline)
             return DriverEvent{};
-        const qint64 until = due != m_dueShots.end() ? std::min(deadline, *due) : deadline;
+        const qint64 until = due != m_dueShots.end() ? std::min(deadline, due->at) : deadline;
         m_changed.wait_for(lock, std::chrono::milliseconds(until - now));
     }
 }
 
-void SimulatedCamera::shoot(std::unique_lock<std::mutex>& lock)
+void SimulatedCamera::shoot(std::unique_lock<std::mutex>& lock, const SimulatedShot& exposure)
 {
     const int number = ++m_shotCounter;
     const SimulatedCameraOptions options = m_options;
     lock.unlock();
     QList<StoredFile> files;
     const QString base = QStringLiteral("SHS_%1").arg(number, 4, 10, QLatin1Char('0'));
-    const SimulatedShot shot{options.pictureWidth, options.pictureHeight, number, QDateTime::currentDateTime(),
-                             options.name};
+    // Size, time and number are the card's; the light and the settings are those of the release.
+    SimulatedShot shot = exposure;
+    shot.width = options.pictureWidth;
+    shot.height = options.pictureHeight;
+    shot.number = number;
+    shot.time = QDateTime::currentDateTime();
+    shot.model = options.name;
     if (options.shots != SimulatedShots::Jpeg)
         files.append(
             {{kFolder, base + QStringLiteral(".RAW"), QStringLiteral("image/x-shutterhand-raw")}, shot, true, {}});

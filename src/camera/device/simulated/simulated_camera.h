@@ -31,6 +31,8 @@ struct SimulatedCameraOptions {
     int liveViewWidth = 640;
     int liveViewHeight = 424;
     int liveViewIntervalMs = 40;  // 25 frames a second
+    // The length of the scene's sunset in minutes, counted from the camera's making; 0: steady daylight.
+    double sunsetMinutes = 0;
 };
 
 // The simulated camera itself: its card, its settings and the events it has to report. The UI thread
@@ -40,7 +42,9 @@ struct SimulatedCameraOptions {
 // The card keeps what each picture was taken with (its number, time, size and camera name), not its
 // bytes: those are made again, byte for byte the same, whenever the picture is read. Only the newest
 // picture keeps its bytes, since it is read right after the release. So a simulator left taking pictures
-// for a day stays small, however many pictures its card lists.
+// for a day stays small, however many pictures its card lists. What the card keeps includes the
+// exposure of the release (the settings and the scene's light at that moment), so that a picture made
+// again is as bright as it was, however the light has changed since.
 class SimulatedCamera {
 public:
     SimulatedCamera(QString deviceId, SimulatedCameraOptions options);
@@ -69,6 +73,8 @@ public:
     void refuseSettings(int count);
     // A setting's current value, by its name or configuration name.
     QString settingValue(const QString& name) const;
+    // The scene's light now, as an exposure value at ISO 100 (see scene_light.h).
+    double sceneEv() const;
     // Live frames the camera has given since it was made.
     int liveFramesGiven() const;
     // Unplugged: every later call of a connected driver fails as a lost connection does.
@@ -105,8 +111,17 @@ private:
     DeviceResult<QByteArray> preview();
     void close();
 
+    // A release whose picture reaches the card at `at` (on m_clock), with the exposure of its release.
+    struct DueShot {
+        qint64 at = 0;
+        SimulatedShot exposure;
+    };
+
+    // A shot of this size and number as the settings and the light expose it now; the caller holds the
+    // mutex.
+    SimulatedShot shotNow(int width, int height, int number) const;
     // Takes the picture of one release; the caller holds the mutex.
-    void shoot(std::unique_lock<std::mutex>& lock);
+    void shoot(std::unique_lock<std::mutex>& lock, const SimulatedShot& exposure);
     // The bytes of a file copied off the card: kept ones as they are, any other made anew. Called without
     // the mutex, since making a picture takes a while.
     static QByteArray bytesOf(const StoredFile& stored);
@@ -119,7 +134,7 @@ private:
     SimulatedCameraOptions m_options;
     QList<StoredFile> m_card;
     std::deque<CameraFile> m_events;  // new files not reported yet
-    QList<qint64> m_dueShots;         // times (on m_clock) at which released pictures reach the card
+    QList<DueShot> m_dueShots;        // released pictures not on the card yet
     QElapsedTimer m_clock;
     int m_shotCounter = 0;
     int m_failReleases = 0;

@@ -4,6 +4,7 @@
 #include "imaging/jpeg_encoder.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace shutterhand {
@@ -12,6 +13,10 @@ namespace {
 
 constexpr int kGlyphWidth = 5;
 constexpr int kGlyphHeight = 7;
+// The colour field's base values, chosen for a mean luminance of about 118 when exposed correctly.
+constexpr int kRedBase = 46;
+constexpr int kGreenBase = 61;
+constexpr int kBlueBase = 46;
 
 // Rows of a 5 × 7 glyph, the highest bit of the five on the left.
 struct Glyph {
@@ -70,7 +75,27 @@ int textWidth(const QString& text, int scale)
     return static_cast<int>(text.size()) * (kGlyphWidth + 1) * scale - scale;
 }
 
-// The clock picture of a shot, its colours chosen by `colourNumber`.
+// Scales every value in linear light by 2^stops, as more or less light on the sensor would: the
+// values are taken as gamma 2.2 and clip at white.
+void expose(imaging::RgbImage& image, double stops)
+{
+    if (stops == 0)
+        return;
+    std::array<std::uint8_t, 256> table{};
+    const double gain = std::exp2(stops);
+    for (int v = 0; v < 256; ++v) {
+        const double linear = std::min(1.0, std::pow(v / 255.0, 2.2) * gain);
+        table[v] = static_cast<std::uint8_t>(std::lround(255 * std::pow(linear, 1 / 2.2)));
+    }
+    for (int y = 0; y < image.height; ++y) {
+        std::uint8_t* line = image.row(y);
+        for (int i = 0; i < image.width * 3; ++i)
+            line[i] = table[line[i]];
+    }
+}
+
+// The clock picture of a shot, its colours chosen by `colourNumber`. Exposed correctly, its mean
+// luminance is about 118, a mid grey that leaves room for two stops either way before it clips.
 imaging::RgbImage drawClockPicture(const SimulatedShot& shot, int colourNumber)
 {
     imaging::RgbImage image(shot.width, shot.height);
@@ -80,9 +105,9 @@ imaging::RgbImage drawClockPicture(const SimulatedShot& shot, int colourNumber)
         std::uint8_t* line = image.row(y);
         for (int x = 0; x < image.width; ++x) {
             const int t = (x * 255 / std::max(1, image.width - 1) + y * 255 / std::max(1, image.height - 1)) / 2;
-            line[x * 3] = static_cast<std::uint8_t>((t + hueShift) % 256 / 2 + 20);
-            line[x * 3 + 1] = static_cast<std::uint8_t>((255 - t) / 3 + 30);
-            line[x * 3 + 2] = static_cast<std::uint8_t>((t * 2 + 255 - hueShift) % 256 / 2 + 40);
+            line[x * 3] = static_cast<std::uint8_t>((t + hueShift) % 256 / 2 + kRedBase);
+            line[x * 3 + 1] = static_cast<std::uint8_t>((255 - t) / 3 + kGreenBase);
+            line[x * 3 + 2] = static_cast<std::uint8_t>((t * 2 + 255 - hueShift) % 256 / 2 + kBlueBase);
         }
     }
     const QString clock = shot.time.toString(QStringLiteral("HH:mm:ss"));
@@ -96,6 +121,7 @@ imaging::RgbImage drawClockPicture(const SimulatedShot& shot, int colourNumber)
     drawText(image, date, (image.width - textWidth(date, small)) / 2, secondLine, small);
     drawText(image, number, (image.width - textWidth(number, small)) / 2, secondLine + (kGlyphHeight + 2) * small,
              small);
+    expose(image, shot.exposureStops);
     return image;
 }
 
@@ -122,6 +148,7 @@ QByteArray RenderSimulatedPicture(const SimulatedShot& shot)
     exif.make = QByteArrayLiteral("Shutterhand");
     exif.model = shot.model.toUtf8();
     exif.dateTimeOriginal = shot.time.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toLatin1();
+    SetExifExposure(exif, shot.iso, shot.shutterSpeed, shot.aperture);
     return InsertAfterStartOfImage(jpeg, BuildExifSegment(exif));
 }
 

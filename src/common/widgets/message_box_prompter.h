@@ -1,16 +1,20 @@
 #pragma once
 
-#include "app/core/main_view.h"
 #include "common/prompter.h"
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 namespace shutterhand {
 
-// Asks the user with Qt's message boxes and file dialogs, over the main window.
-class WidgetPrompter : public Prompter {
+// Asks the user with Qt's message boxes and file dialogs, over a window of the program. The program and
+// the updater each use one, with their own title.
+class MessageBoxPrompter : public Prompter {
 public:
+    explicit MessageBoxPrompter(QString title)
+        : m_title(std::move(title))
+    { }
     void setParentWidget(QWidget* parent) { m_parent = parent; }
 
     void showMessage(Icon icon, const QString& text) override;
@@ -19,13 +23,8 @@ public:
     QString askDirectory(const QString& title, const QString& startDir) override;
 
 private:
+    QString m_title;
     QPointer<QWidget> m_parent;
-};
-
-// Opens documents and addresses with the desktop's default applications.
-class WidgetDesktop : public DesktopServices {
-public:
-    void openUrl(const QUrl& url) override;
 };
 
 }  // namespace shutterhand

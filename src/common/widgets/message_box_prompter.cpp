@@ -1,6 +1,5 @@
-#include "app/widgets/widget_prompter.h"
+#include "common/widgets/message_box_prompter.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -8,8 +7,6 @@
 namespace shutterhand {
 
 namespace {
-
-const QString kTitle = QStringLiteral("Shutterhand");
 
 QMessageBox::Icon messageIcon(Prompter::Icon icon)
 {
@@ -28,15 +25,15 @@ QMessageBox::Icon messageIcon(Prompter::Icon icon)
 
 }  // namespace
 
-void WidgetPrompter::showMessage(Icon icon, const QString& text)
+void MessageBoxPrompter::showMessage(Icon icon, const QString& text)
 {
-    QMessageBox box(messageIcon(icon), kTitle, text, QMessageBox::Ok, m_parent);
+    QMessageBox box(messageIcon(icon), m_title, text, QMessageBox::Ok, m_parent);
     box.exec();
 }
 
-bool WidgetPrompter::askYesNo(Icon icon, const QString& text)
+bool MessageBoxPrompter::askYesNo(Icon icon, const QString& text)
 {
-    QMessageBox box(messageIcon(icon), kTitle, text, QMessageBox::Yes | QMessageBox::No, m_parent);
+    QMessageBox box(messageIcon(icon), m_title, text, QMessageBox::Yes | QMessageBox::No, m_parent);
     box.setDefaultButton(QMessageBox::No);
     // The questions are German; without Qt's own translations the buttons would answer in English.
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
@@ -44,16 +41,14 @@ bool WidgetPrompter::askYesNo(Icon icon, const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
-QString WidgetPrompter::askSaveFileName(const QString& title, const QString& startPath, const QString& filter)
+QString MessageBoxPrompter::askSaveFileName(const QString& title, const QString& startPath, const QString& filter)
 {
     return QFileDialog::getSaveFileName(m_parent, title, startPath, filter);
 }
 
-QString WidgetPrompter::askDirectory(const QString& title, const QString& startDir)
+QString MessageBoxPrompter::askDirectory(const QString& title, const QString& startDir)
 {
     return QFileDialog::getExistingDirectory(m_parent, title, startDir);
 }
-
-void WidgetDesktop::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 }  // namespace shutterhand
