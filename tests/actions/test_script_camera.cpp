@@ -168,6 +168,25 @@ private slots:
         QCOMPARE(f.shown(), QStringList{"f/8"});
     }
 
+    void anotherActionAndAnUnplugDuringTheWait()
+    {
+        // The camera's worker is held up by a release that hangs, so the setting waits: meanwhile another
+        // action runs and reads the camera, then the camera is unplugged, which ends the wait and the run.
+        CameraScriptFixture f;
+        f.startScripts();
+        f.connectCamera();
+        f.camera()->setHangOnRelease(true);
+        f.core->TriggerPicture();
+        QTimer::singleShot(100, [&] { f.fire("begin ShowMessage('dazwischen ' + Camera.GetProperty('iso')); end."); });
+        QTimer::singleShot(300, [&] { f.camera()->unplug(); });
+        f.fire("begin Camera.SetProperty('iso', '800'); ShowMessage('weiter'); end.");
+        QCOMPARE(f.shown(), QStringList{"dazwischen 400"});
+        QCOMPARE(
+            f.logged(LogKind::Error).filter(kPrefix),
+            QStringList{kPrefix
+                        + "Die Kamera wurde getrennt, bevor sie die Einstellung „Exposure Index“ übernommen hat."});
+    }
+
     void brightnessOfTheShownPicture()
     {
         CameraScriptFixture f;
