@@ -19,7 +19,7 @@ fi
 
 build=build-pictures-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSHUTTERHAND_BENCH=ON -DSHUTTERHAND_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target bench_thumbnail bench_film bench_exif
+cmake --build "$build" -j2 --target bench_thumbnail bench_brightness bench_film bench_exif
 
 # The pictures: a sample scaled up with noise, so that they carry as much detail (and cost as much to
 # decode) as camera pictures of that size. /usr/bin/convert is ImageMagick's own, not a stand-in.
@@ -38,5 +38,7 @@ echo
 "$build/bench/pictures/bench_exif" tests/exif/data/{Canon_40D,Fujifilm_FinePix_E500,Nikon_D70,Pentax_K10D,olympus-c960}.jpg
 echo
 "$build/bench/pictures/bench_thumbnail" "$data/photo_24mp.jpg" "$data/batch" "$data/work"
+echo
+"$build/bench/pictures/bench_brightness" "$data/photo_24mp.jpg"
 echo
 "$build/bench/pictures/bench_film" "$data/film" "$data/work"

@@ -1,9 +1,10 @@
 // Any bytes as a JPEG picture: the header reader, the decoder at a scale chosen from the input, the
-// resampler and the encoder must give a picture or an error, never a crash, a hang or a leak. The
-// same bytes read as a file in chunks must give the same picture.
+// mean luminance, the resampler and the encoder must give a picture or an error, never a crash, a hang
+// or a leak. The same bytes read as a file in chunks must give the same picture.
 
 #include "imaging/jpeg_decoder.h"
 #include "imaging/jpeg_encoder.h"
+#include "imaging/luminance.h"
 #include "imaging/resample.h"
 
 #include <cstdint>
@@ -27,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Small enough that huge declared sizes fail fast instead of decoding for minutes.
     options.maxMemory = std::size_t{48} << 20;
     const auto decoded = DecodeJpeg(bytes, options);
+    // The mean luminance takes a path of its own (an eighth of the picture, straight to grey).
+    const auto luminance = MeanLuminance(bytes, options.maxMemory);
+    if (luminance && (luminance.value() < 0 || luminance.value() > 255))
+        std::abort();
 
     // The same bytes as a file, read in chunks: the outcome must be the same.
     const int fd = ::memfd_create("jpeg", MFD_CLOEXEC);

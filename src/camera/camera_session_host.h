@@ -33,6 +33,8 @@ public:
     virtual void setWaitCursor(bool on) = 0;
     // What shows the camera's controls and the picture; null without a window.
     virtual CameraView* cameraView() = 0;
+    // Another picture is shown now (a new one, or the placeholder in place of the picture).
+    virtual void shownPictureChanged() { }
 
     // --- program events
     // Raises the program event bound by the system variable `eventVariable`; its action runs at once.

@@ -64,6 +64,7 @@ bool CameraSession::takeInJpeg(const DeviceItemPtr& item)
     }
     UpdateExifLabel();
     m_shownFile = tmpFile;
+    m_host.shownPictureChanged();
     if (CameraView* view = m_host.cameraView())
         view->showPicture(tmpFile);
     m_liveView.pictureShown();
@@ -179,6 +180,7 @@ void CameraSession::ClearImage()
 {
     const QString placeholder = m_host.directory(QStringLiteral("Data")) + QStringLiteral("img/shutter_hand.jpg");
     m_shownFile = QFileInfo(placeholder).isFile() ? placeholder : QString();
+    m_host.shownPictureChanged();
     if (CameraView* view = m_host.cameraView())
         view->showPicture(m_shownFile);
 }

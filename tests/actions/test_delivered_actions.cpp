@@ -39,7 +39,8 @@ private slots:
         const QDir events(f.folder.filePath("Events"));
         const QStringList files = events.entryList({"*.evn"}, QDir::Files, QDir::Name);
         QCOMPARE(files,
-                 (QStringList{"BildSpeichern.evn", "Kameraprotokoll.evn", "SerieBeenden.evn", "Tagesordner.evn"}));
+                 (QStringList{"Belichtungsrampe.evn", "BildSpeichern.evn", "Kameraprotokoll.evn", "SerieBeenden.evn",
+                              "Tagesordner.evn"}));
         for (const QString& file : files) {
             TPhotoEvent action;
             QVERIFY2(action.LoadFromBytes(f.folder.readFile("Events/" + file)).ok(), qPrintable(file));

@@ -2,6 +2,7 @@
 
 #include "imaging/jpeg_decoder.h"
 #include "imaging/jpeg_encoder.h"
+#include "imaging/luminance.h"
 #include "imaging/resample.h"
 #include "jpeg_test_pictures.h"
 
@@ -163,7 +164,58 @@ TEST(Jpeg, DamagedDataGivesAnErrorNotACrash)
         const auto decoded = DecodeJpeg(bytes);
         EXPECT_FALSE(decoded.ok()) << name;
         EXPECT_FALSE(decoded.error().message.empty()) << name;
+        const auto luminance = MeanLuminance(bytes);
+        EXPECT_FALSE(luminance.ok()) << name;
+        EXPECT_FALSE(luminance.error().message.empty()) << name;
     }
+}
+
+TEST(Luminance, MeanOfAnEighthDecodedToGreyMatchesTheFullPicture)
+{
+    // The full-size decode weighed as JPEG weighs Y is the oracle; the eighth-size grey decode that
+    // MeanLuminance does must agree with it closely.
+    const RgbImage gradient = test::gradientPicture(800, 600);
+    const auto bytes = encodeOrFail(gradient);
+    const auto full = DecodeJpeg(bytes);
+    ASSERT_TRUE(full.ok());
+    double sum = 0;
+    for (std::size_t i = 0; i < full.value().pixels.size(); i += 3)
+        sum += 0.299 * full.value().pixels[i] + 0.587 * full.value().pixels[i + 1] + 0.114 * full.value().pixels[i + 2];
+    const double expected = sum / static_cast<double>(full.value().pixels.size() / 3);
+    const auto mean = MeanLuminance(bytes);
+    ASSERT_TRUE(mean.ok()) << mean.error().message;
+    EXPECT_NEAR(mean.value(), expected, 1.0);
+
+    // Uniform pictures of every kind of colour the decoder reads: a colour, grey, and inks (inverted
+    // Adobe CMYK: no cyan, full magenta and yellow, no black is red, whose Y is 0.299 * 255).
+    RgbImage orange(64, 48);
+    for (std::size_t i = 0; i < orange.pixels.size(); i += 3) {
+        orange.pixels[i] = 200;
+        orange.pixels[i + 1] = 100;
+        orange.pixels[i + 2] = 50;
+    }
+    EXPECT_NEAR(MeanLuminance(encodeOrFail(orange)).value(), 0.299 * 200 + 0.587 * 100 + 0.114 * 50, 1.5);
+    EXPECT_NEAR(MeanLuminance(test::greyJpeg(40, 30, 77)).value(), 77, 1.5);
+    EXPECT_NEAR(MeanLuminance(test::greyJpeg(7, 5, 0)).value(), 0, 1.0);  // smaller than one block
+    const std::uint8_t red[4] = {255, 0, 0, 255};
+    EXPECT_NEAR(MeanLuminance(test::cmykJpeg(40, 30, red)).value(), 0.299 * 255, 2.0);
+}
+
+TEST(Luminance, FilesGiveTheSameMeanAndMissingOnesAnError)
+{
+    const auto bytes = encodeOrFail(test::gradientPicture(320, 240));
+    char path[] = "/tmp/luminance-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+    const auto fromFile = MeanLuminanceOfFile(path);
+    ::unlink(path);
+    ASSERT_TRUE(fromFile.ok()) << fromFile.error().message;
+    EXPECT_DOUBLE_EQ(fromFile.value(), MeanLuminance(bytes).value());
+    const auto missing = MeanLuminanceOfFile(path);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(missing.error().message.find(path), std::string::npos);
 }
 
 TEST(Jpeg, PicturesBeyondTheMemoryLimitAreRefused)

@@ -52,6 +52,12 @@ void addCameraFileImage(pascal::ImportSet& set)
     set.addClass("TMyCamera");
     set.addMethod("TMyCamera", "Procedure DeleteItems",
                   [](HostCall& c) { raiseOnFailure(c.self<TMyCamera>()->DeleteItems()); });
+    set.addMethod("TMyCamera", "Function GetProperty( Name : string) : string",
+                  [](HostCall& c) { c.setResult(c.self<TMyCamera>()->GetProperty(argument(c, 0)).toStdString()); });
+    set.addMethod("TMyCamera", "Procedure SetProperty( Name, Value : string)",
+                  [](HostCall& c) { c.self<TMyCamera>()->SetProperty(argument(c, 0), argument(c, 1)); });
+    set.addMethod("TMyCamera", "Function PropertyChoices( Name : string) : string",
+                  [](HostCall& c) { c.setResult(c.self<TMyCamera>()->PropertyChoices(argument(c, 0)).toStdString()); });
 
     set.addClass("TMyFile");
     set.addMethod("TMyFile", "Procedure Delete( Filename : string)",
@@ -73,6 +79,8 @@ void addCameraFileImage(pascal::ImportSet& set)
                     [](HostCall& c) { c.setResult(c.self<TMyImage>()->Width()); });
     set.addProperty("TMyImage", "Height", "Integer", PropertyAccess::ReadOnly,
                     [](HostCall& c) { c.setResult(c.self<TMyImage>()->Height()); });
+    set.addProperty("TMyImage", "Brightness", "Integer", PropertyAccess::ReadOnly,
+                    [](HostCall& c) { c.setResult(c.self<TMyImage>()->Brightness()); });
 }
 
 std::shared_ptr<const pascal::ImportSet> buildApplicationSet()

@@ -3,6 +3,7 @@
 #include "common/atomic_file.h"
 #include "common/log_kind.h"
 #include "common/prompter.h"
+#include "common/result.h"
 #include "config/system_config.h"
 
 #include <QSize>
@@ -11,6 +12,12 @@
 #include <cstdint>
 
 namespace shutterhand {
+
+// Why a text a script asked for cannot be had: a German message, raised into the script's engine.
+struct ScriptFailure {
+    QString message;
+};
+using ScriptText = Result<QString, ScriptFailure>;
 
 // What the objects scripts see (Application, Camera, File, Image, ShowMessage) ask of the program. The
 // application core implements it; the command-line tool and tests use the same core without windows.
@@ -44,6 +51,14 @@ public:
     // --- Camera
     // Deletes the pictures on the camera; fails without a connected camera.
     virtual FileResult DeleteCameraItems() = 0;
+    // The connected camera's settings, named as the camera properties dialog names them. The value as
+    // the camera reported it last:
+    virtual ScriptText CameraSettingValue(const QString& name) = 0;
+    // The values the setting takes, one per line:
+    virtual ScriptText CameraSettingChoices(const QString& name) = 0;
+    // Sets the setting and waits for the camera's answer while the event loop runs; gives the value as
+    // the camera reports it afterwards.
+    virtual ScriptText SetCameraSetting(const QString& name, const QString& value) = 0;
 
     // --- Image: the picture shown in the main window
     // The number the next automatically named picture gets.
@@ -57,6 +72,9 @@ public:
     virtual void ClearImage() = 0;
     // The shown picture's size; empty without a picture.
     virtual QSize shownImageSize() const = 0;
+    // The shown picture's mean luminance, 0 to 255, worked out once per picture; 0 without a picture,
+    // -1 for a picture that cannot be decoded.
+    virtual int shownImageBrightness() = 0;
 };
 
 }  // namespace shutterhand

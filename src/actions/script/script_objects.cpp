@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <stdexcept>
+
 namespace shutterhand {
 
 namespace {
@@ -56,6 +58,27 @@ void TMyApplication::ShowInfo() { m_host.ShowInfo(); }
 void TMyApplication::TakePicture() { m_host.TriggerPicture(); }
 
 FileResult TMyCamera::DeleteItems() { return m_host.DeleteCameraItems(); }
+
+namespace {
+
+// The text, or the failure raised into the engine, which ends the run with its message.
+QString textOrRaise(const ScriptText& text)
+{
+    if (!text.ok())
+        throw std::runtime_error(text.error().message.toStdString());
+    return text.value();
+}
+
+}  // namespace
+
+QString TMyCamera::GetProperty(const QString& name) { return textOrRaise(m_host.CameraSettingValue(name)); }
+
+QString TMyCamera::PropertyChoices(const QString& name) { return textOrRaise(m_host.CameraSettingChoices(name)); }
+
+void TMyCamera::SetProperty(const QString& name, const QString& value)
+{
+    textOrRaise(m_host.SetCameraSetting(name, value));
+}
 
 FileResult TMyFile::Delete(const QString& fileName)
 {
@@ -108,5 +131,7 @@ int TMyImage::Height() const
     const QSize size = m_host.shownImageSize();
     return size.isValid() ? size.height() : 0;
 }
+
+int TMyImage::Brightness() const { return m_host.shownImageBrightness(); }
 
 }  // namespace shutterhand

@@ -47,6 +47,13 @@ public:
     { }
     // Deletes all pictures on the connected camera; fails without one.
     FileResult DeleteItems();
+    // A setting of the connected camera, named as the camera properties dialog names it: its value as
+    // the camera reported it last, the values it takes (one per line), and a change that waits for the
+    // camera's answer. Each of them throws a German message when it fails (no camera, no such setting,
+    // a refused value, a read-only setting, no answer).
+    QString GetProperty(const QString& name);
+    QString PropertyChoices(const QString& name);
+    void SetProperty(const QString& name, const QString& value);
 
 private:
     ScriptHost& m_host;
@@ -83,6 +90,8 @@ public:
     // The shown picture's width and height in pixels; 0 without a picture.
     int Width() const;
     int Height() const;
+    // The shown picture's mean luminance, 0 to 255; 0 without a picture, -1 when it cannot be decoded.
+    int Brightness() const;
 
 private:
     ScriptHost& m_host;

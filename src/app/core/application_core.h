@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace shutterhand {
 
@@ -112,6 +113,13 @@ public:
     void setAboutDialog(std::function<void()> open) { m_openAbout = std::move(open); }
     // The shown picture's size; empty without a picture.
     QSize shownImageSize() const override;
+    // The shown picture's mean luminance, worked out once per picture; 0 without a picture, -1 (with a
+    // log line) for a picture that cannot be decoded.
+    int shownImageBrightness() override;
+    // The connected camera's settings for scripts (Camera.GetProperty, PropertyChoices, SetProperty).
+    ScriptText CameraSettingValue(const QString& name) override;
+    ScriptText CameraSettingChoices(const QString& name) override;
+    ScriptText SetCameraSetting(const QString& name, const QString& value) override;
 
     // --- the camera session's state, as the session keeps it (neutral values without a camera)
     QString CurrentDeviceName() const;
@@ -196,6 +204,7 @@ public:
     void pushNewPicture(const QString& file) override;
     bool seriesMode() const override { return m_series.SeriesMode(); }
     QString seriesFileName() const override { return m_series.SeriesFileName(); }
+    void shownPictureChanged() override { m_brightness.reset(); }
 
     // ScriptHost
     TSystemConfig& scriptConfig() override { return *m_config; }
@@ -248,6 +257,10 @@ private:
     QTimer m_pollTimer;
     PollMarks m_pollMarks;
     UpdateCheck m_updateCheck{*this};
+
+    // The shown picture's brightness while that picture is shown, and the file it was worked out for.
+    std::optional<int> m_brightness;
+    QString m_brightnessFile;
 
     bool m_closeAfterAction = false;
     bool m_firstTick = true;

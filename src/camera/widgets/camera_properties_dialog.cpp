@@ -1,5 +1,6 @@
 #include "camera/widgets/camera_properties_dialog.h"
 
+#include "camera/camera_setting_access.h"
 #include "camera/device/device.h"
 #include "camera/widgets/setting_editor.h"
 #include "common/prompter.h"
@@ -123,10 +124,7 @@ void CameraPropertiesDialog::onSettingAnswered(const QString& name, const QStrin
         editor->showSetting(*setting);
     showCameraValues();
     if (!error.isEmpty() && m_prompter) {
-        m_prompter->showMessage(
-            Prompter::Icon::Warning,
-            QStringLiteral("Die Kamera hat den Wert „%1“ für die Einstellung „%2“ nicht übernommen.\n\n%3")
-                .arg(value, name, error));
+        m_prompter->showMessage(Prompter::Icon::Warning, SettingRefusedMessage(name, value, error));
     }
     if (m_closing)
         done(*m_closing);
