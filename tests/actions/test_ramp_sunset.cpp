@@ -1,8 +1,9 @@
 // The delivered action Belichtungsrampe, bound to TakeSeriesPicture, keeps a time-lapse series of the
 // simulated camera within one stop of its target brightness while the simulated scene light falls
-// like a sunset, from daylight to night. The same sunset without the action falls far out of that
-// band, so the check can fail. Both series run side by side through shutterhand-tool series, each in
-// a program folder of its own, as a user runs them on a computer without a screen.
+// like a sunset, from daylight to night. A short sunset without the action falls far out of that band,
+// so the check can fail. Both series run through shutterhand-tool series, one after the other (a
+// second series beside the first would make the machine busy enough to skip frames), each in a program
+// folder of its own, as a user runs them on a computer without a screen.
 
 #include "support/picture_brightness.h"
 #include "support/program_folder.h"
@@ -21,8 +22,11 @@ namespace {
 // A sunset of two minutes shot every second, and a few frames of night after it. The light then falls
 // by at most 0.18 stops from one frame to the next (0.37 for a frame the busy camera skipped), which a
 // ramp in whole stops that corrects past half a stop follows within one stop.
-constexpr int kSunsetMinutes = 2;
+constexpr double kSunsetMinutes = 2;
 constexpr int kFrames = 130;
+// Without the ramp, a quarter-minute sunset is enough to show the series falling into the night.
+constexpr double kShortSunsetMinutes = 0.25;
+constexpr int kShortFrames = 20;
 constexpr double kTarget = 118;  // the delivered RampeZielHelligkeit
 
 // Brightness follows the light with the exponent 1/2.2, so one stop is a factor of 2^(1/2.2).
@@ -32,7 +36,7 @@ struct SunsetSeries {
     ProgramFolder folder;
     QProcess tool;
 
-    explicit SunsetSeries(bool ramp)
+    SunsetSeries(bool ramp, double sunsetMinutes, int frames)
     {
         folder.copyDelivery();
         const QString toolPath = folder.filePath("shutterhand-tool");
@@ -50,8 +54,8 @@ struct SunsetSeries {
         tool.setWorkingDirectory(folder.path());
         tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         tool.start(toolPath,
-                   {"series", "--simulated", "--sunset", QString::number(kSunsetMinutes), "--interval", "1", "--count",
-                    QString::number(kFrames), "--target", folder.filePath("series")});
+                   {"series", "--simulated", "--sunset", QString::number(sunsetMinutes), "--interval", "1", "--count",
+                    QString::number(frames), "--target", folder.filePath("series")});
     }
 
     bool finished()
@@ -81,30 +85,34 @@ class RampSunsetTest : public QObject {
 private slots:
     void rampKeepsTheSunsetWithinOneStop()
     {
-        SunsetSeries ramped(true);
-        SunsetSeries fixed(false);
-        QVERIFY(ramped.tool.waitForStarted() && fixed.tool.waitForStarted());
+        SunsetSeries ramped(true, kSunsetMinutes, kFrames);
+        QVERIFY(ramped.tool.waitForStarted());
         QVERIFY2(ramped.finished(), "the series with the ramp did not complete");
+        SunsetSeries fixed(false, kShortSunsetMinutes, kShortFrames);
+        QVERIFY(fixed.tool.waitForStarted());
         QVERIFY2(fixed.finished(), "the series without the ramp did not complete");
 
         int measured = 0;
         double worstRamped = 0;
-        double darkestFixed = 0;
         QStringList outside;
         for (int number = 1; number <= kFrames; ++number) {
             const std::optional<double> withRamp = ramped.brightness(number);
-            const std::optional<double> without = fixed.brightness(number);
-            qInfo("frame %2d: with the ramp %6.1f (%+5.2f stops), without %6.1f (%+5.2f stops)", number,
-                  withRamp.value_or(-1), withRamp ? stopsOff(*withRamp) : 0.0, without.value_or(-1),
-                  without ? stopsOff(*without) : 0.0);
-            if (without)
-                darkestFixed = std::min(darkestFixed, stopsOff(*without));
-            if (!withRamp)
+            if (!withRamp) {
+                qInfo("frame %3d with the ramp: skipped", number);
                 continue;
+            }
+            qInfo("frame %3d with the ramp: %6.1f (%+5.2f stops)", number, *withRamp, stopsOff(*withRamp));
             ++measured;
             worstRamped = std::max(worstRamped, std::abs(stopsOff(*withRamp)));
             if (std::abs(stopsOff(*withRamp)) > 1)
                 outside << QString::number(number);
+        }
+        double darkestFixed = 0;
+        for (int number = 1; number <= kShortFrames; ++number) {
+            if (const std::optional<double> without = fixed.brightness(number)) {
+                qInfo("frame %3d without:       %6.1f (%+5.2f stops)", number, *without, stopsOff(*without));
+                darkestFixed = std::min(darkestFixed, stopsOff(*without));
+            }
         }
         qInfo("worst frame with the ramp: %.2f stops off; darkest without: %.2f stops", worstRamped, darkestFixed);
         // A frame may be skipped on a busy machine, but the series must be there.
