@@ -19,11 +19,13 @@ using namespace shutterhand::test;
 
 namespace {
 
-// A sunset of two minutes shot every second, and a few frames of night after it. The light then falls
-// by at most 0.18 stops from one frame to the next (0.37 for a frame the busy camera skipped), which a
-// ramp in whole stops that corrects past half a stop follows within one stop.
-constexpr double kSunsetMinutes = 2;
-constexpr int kFrames = 130;
+// A sunset of three minutes shot every second, and a few frames of night after it. The light then falls
+// by at most 0.12 stops from one frame to the next. A ramp in whole stops corrects past half a stop,
+// and with the sanitizers' slow build its change can reach the camera only after the next release, two
+// frames after the picture it measured: 0.5 + 2 x 0.12 stops at worst, and 0.87 when the busy camera
+// also skips a frame, within one stop. (With a two-minute sunset that last case was 1.05.)
+constexpr double kSunsetMinutes = 3;
+constexpr int kFrames = 190;
 // Without the ramp, a quarter-minute sunset is enough to show the series falling into the night.
 constexpr double kShortSunsetMinutes = 0.25;
 constexpr int kShortFrames = 20;
