@@ -15,23 +15,6 @@ namespace shutterhand::imaging {
 
 namespace {
 
-// Owns a decompressor and its error handler; the destructor releases everything libjpeg allocated.
-class Decompressor {
-public:
-    Decompressor()
-    {
-        InstallJpegErrorManager(reinterpret_cast<j_common_ptr>(&info), errors, true);
-        jpeg_create_decompress(&info);
-        info.progress = &errors.progress;
-    }
-    ~Decompressor() { jpeg_destroy_decompress(&info); }
-    Decompressor(const Decompressor&) = delete;
-    Decompressor& operator=(const Decompressor&) = delete;
-
-    jpeg_decompress_struct info = {};
-    JpegErrorManager errors = {};
-};
-
 JpegHeader headerOf(const jpeg_decompress_struct& info)
 {
     return {static_cast<int>(info.image_width), static_cast<int>(info.image_height),
@@ -44,7 +27,7 @@ long scaledSize(long size, int numerator) { return (size * numerator + 7) / 8; }
 
 // Everything after the setjmp touches only plain data and objects reached through pointers, so the
 // jump back on an error skips no destructor.
-bool readHeader(Decompressor& d, std::span<const std::uint8_t> data)
+bool readHeader(JpegDecompressor& d, std::span<const std::uint8_t> data)
 {
     if (setjmp(d.errors.jump))
         return false;
@@ -134,7 +117,7 @@ struct FileSource {
 
 // Decodes from the source already attached; `choose` (may be empty) picks the target after the header.
 // Only plain data and objects reached through references live between the setjmp and a jump back.
-bool decode(Decompressor& d, const DecodeChooser& choose, const DecodeOptions& fixed, DecodedJpeg& out,
+bool decode(JpegDecompressor& d, const DecodeChooser& choose, const DecodeOptions& fixed, DecodedJpeg& out,
             std::vector<JSAMPLE>& cmykRow)
 {
     if (setjmp(d.errors.jump))
@@ -198,7 +181,7 @@ int ChooseScaleNumerator(int width, int height, int minWidth, int minHeight)
 
 Result<JpegHeader> ReadJpegHeader(std::span<const std::uint8_t> data)
 {
-    Decompressor d;
+    JpegDecompressor d;
     if (data.empty())
         return failure("empty JPEG data");
     if (!readHeader(d, data))
@@ -208,7 +191,7 @@ Result<JpegHeader> ReadJpegHeader(std::span<const std::uint8_t> data)
 
 Result<RgbImage> DecodeJpeg(std::span<const std::uint8_t> data, const DecodeOptions& options)
 {
-    Decompressor d;
+    JpegDecompressor d;
     if (data.empty())
         return failure("empty JPEG data");
     DecodedJpeg decoded;
@@ -225,7 +208,7 @@ Result<DecodedJpeg> DecodeJpegFile(const std::string& path, const DecodeChooser&
     if (!opened)
         return opened.error();
     const FileDescriptor& file = opened.value();
-    Decompressor d;
+    JpegDecompressor d;
     auto source = std::make_unique<FileSource>();
     source->fd = file.get();
     source->attach(&d.info);

@@ -29,4 +29,22 @@ struct JpegErrorManager {
 // Installs `manager` as the error handler of `info` (before jpeg_create_*), with the scan limit.
 void InstallJpegErrorManager(j_common_ptr info, JpegErrorManager& manager, bool failOnDamagedData);
 
+// Owns a decompressor with our error handler (failing on damaged data); the destructor releases
+// everything libjpeg allocated.
+class JpegDecompressor {
+public:
+    JpegDecompressor()
+    {
+        InstallJpegErrorManager(reinterpret_cast<j_common_ptr>(&info), errors, true);
+        jpeg_create_decompress(&info);
+        info.progress = &errors.progress;
+    }
+    ~JpegDecompressor() { jpeg_destroy_decompress(&info); }
+    JpegDecompressor(const JpegDecompressor&) = delete;
+    JpegDecompressor& operator=(const JpegDecompressor&) = delete;
+
+    jpeg_decompress_struct info = {};
+    JpegErrorManager errors = {};
+};
+
 }  // namespace shutterhand::imaging

@@ -10,22 +10,6 @@ namespace shutterhand::imaging {
 
 namespace {
 
-// Owns a decompressor and its error handler; the destructor releases everything libjpeg allocated.
-struct GreyDecompressor {
-    GreyDecompressor()
-    {
-        InstallJpegErrorManager(reinterpret_cast<j_common_ptr>(&info), errors, true);
-        jpeg_create_decompress(&info);
-        info.progress = &errors.progress;
-    }
-    ~GreyDecompressor() { jpeg_destroy_decompress(&info); }
-    GreyDecompressor(const GreyDecompressor&) = delete;
-    GreyDecompressor& operator=(const GreyDecompressor&) = delete;
-
-    jpeg_decompress_struct info = {};
-    JpegErrorManager errors = {};
-};
-
 // What the grey decode found: the sum of the samples and their number, or that the picture is in
 // printing inks, which libjpeg cannot turn into grey.
 struct GreySum {
@@ -35,7 +19,7 @@ struct GreySum {
 };
 
 // Only plain data and objects reached through references live between the setjmp and a jump back.
-bool sumGrey(GreyDecompressor& d, std::span<const std::uint8_t> data, std::size_t maxMemory, std::vector<JSAMPLE>& row,
+bool sumGrey(JpegDecompressor& d, std::span<const std::uint8_t> data, std::size_t maxMemory, std::vector<JSAMPLE>& row,
              GreySum& out)
 {
     if (setjmp(d.errors.jump))
@@ -98,7 +82,7 @@ Result<double> MeanLuminance(std::span<const std::uint8_t> data, std::size_t max
         return failure("empty JPEG data");
     GreySum grey;
     {
-        GreyDecompressor d;
+        JpegDecompressor d;
         std::vector<JSAMPLE> row;
         if (!sumGrey(d, data, maxMemory, row, grey))
             return failure(d.errors.message);
